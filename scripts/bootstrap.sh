@@ -4,6 +4,9 @@
 set -eu
 
 # libx11-dev: bench/firstframe watches the screen through Xlib.
+# xorriso: mkdisc writes disc images with it. desktop-file-utils, appstream, man-db: the checks
+# of the installed desktop entry, metainfo and manual pages. dpkg-dev: CPack asks its
+# dpkg-shlibdeps for the package's dependencies; lintian checks the package.
 packages="
   cmake g++ make pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev libfontconfig-dev
@@ -13,6 +16,9 @@ packages="
   xvfb xdotool x11-utils libx11-dev
   fonts-dejavu-core
   bc
+  xorriso
+  desktop-file-utils appstream man-db
+  dpkg-dev lintian
 "
 
 missing=""
