@@ -4,7 +4,6 @@
 #include "catalogue.h"
 #include "categories.h"
 #include "discchecker.h"
-#include "jpegdecoder.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +15,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: disccheck [--json | --summary] [DISC_DIR]\n"
+    "       disccheck --help | --version\n"
     "\n"
     "Checks the catalogue (DB/*.mob) of the disc in DISC_DIR (default: the current folder)\n"
     "and the files of its items, printing one line per problem:\n"
@@ -107,35 +107,10 @@ std::string Summary(const catalogue::Catalogue& cat)
     return out;
 }
 
-std::optional<std::string> CheckPicture(const std::filesystem::path& file)
-{
-    try {
-        const auto header = platform::ReadJpegFileHeader(file);
-        // The screenshot window decodes it at full size; a picture past the cap never shows.
-        platform::CheckDecodedSize(header.width, header.height);
-        // The smallest scale still runs the whole entropy decoder, so damage shows.
-        platform::DecodeJpegFileScaled(file, 1, 1);
-        return std::nullopt;
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-}
-
 int Report(const std::filesystem::path& root)
 {
-    const auto diagnostics = tools::CheckDisc(root, CheckPicture);
-    int errors = 0, warnings = 0;
-    std::string out;
-    for (const auto& d : diagnostics) {
-        (d.severity == tools::Severity::Error ? errors : warnings)++;
-        out += tools::FormatDiagnostic(d) + "\n";
-    }
-    const auto plural = [](int n, const char* word) {
-        return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
-    };
-    out += plural(errors, "error") + ", " + plural(warnings, "warning") + "\n";
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    return errors > 0 ? 1 : 0;
+    const auto totals = tools::PrintReport(tools::CheckDisc(root, tools::CheckPicture), stdout);
+    return totals.errors > 0 ? 1 : 0;
 }
 
 int Usage(const char* problem)
@@ -155,6 +130,10 @@ int main(int argc, char** argv)
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::puts("disccheck " DISCBROWSER_VERSION);
             return 0;
         }
         if (arg == "--json" || arg == "--summary") {

@@ -3,6 +3,7 @@
 #include "catalogue.h"
 #include "categories.h"
 #include "discpath.h"
+#include "jpegdecoder.h"
 
 #include <algorithm>
 #include <map>
@@ -259,14 +260,14 @@ private:
         CheckPath(at, catalogue::OpenTarget(c, folder), "folder", Severity::Error, "");
         const auto preview = CheckPath(at, catalogue::PreviewPath(c, folder), "preview picture",
                                        Severity::Warning, "");
-        if (preview) CheckPicture(*preview);
+        if (preview) CheckPictureFile(*preview);
         const bool dataOnly = rules.fullBase != rules.itemBase;
         const auto full = CheckPath(
             at, catalogue::FullPicturePath(c, folder), "full-size picture", Severity::Warning,
             dataOnly ? " (this category looks for it directly under Data, not under " +
                            Quoted(catalogue::DisplayPath(rules.itemBase)) + ")"
                      : "");
-        if (full) CheckPicture(*full);
+        if (full) CheckPictureFile(*full);
     }
 
     // Reports what is wrong with the path; returns the file when there is one to look into.
@@ -298,7 +299,7 @@ private:
         return r;
     }
 
-    void CheckPicture(const catalogue::ResolvedDiscPath& file)
+    void CheckPictureFile(const catalogue::ResolvedDiscPath& file)
     {
         if (!checkedPictures_.insert(file.relative).second) return;
         if (const auto problem = picture_(file.path))
@@ -323,12 +324,48 @@ std::vector<Diagnostic> CheckDisc(const std::filesystem::path& root, const Pictu
     return Checker(root, picture).Run();
 }
 
+std::optional<std::string> CheckPicture(const std::filesystem::path& file)
+{
+    try {
+        const auto header = platform::ReadJpegFileHeader(file);
+        // The screenshot window decodes it at full size; a picture past the cap never shows.
+        platform::CheckDecodedSize(header.width, header.height);
+        // The smallest scale still runs the whole entropy decoder, so damage shows.
+        platform::DecodeJpegFileScaled(file, 1, 1);
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
 std::string FormatDiagnostic(const Diagnostic& d)
 {
     std::string s = d.path;
     if (d.line > 0) s.append(1, ':').append(std::to_string(d.line));
     s.append(d.severity == Severity::Error ? ": error: " : ": warning: ").append(d.message);
     return s;
+}
+
+std::string CountOf(int n, std::string_view noun)
+{
+    std::string s = std::to_string(n);
+    s.append(1, ' ').append(noun);
+    if (n != 1) s.append(1, 's');
+    return s;
+}
+
+DiagnosticTotals PrintReport(const std::vector<Diagnostic>& diagnostics, std::FILE* to)
+{
+    DiagnosticTotals totals;
+    std::string out;
+    for (const auto& d : diagnostics) {
+        (d.severity == Severity::Error ? totals.errors : totals.warnings)++;
+        out += FormatDiagnostic(d) + "\n";
+    }
+    out += CountOf(totals.errors, "error") + ", " + CountOf(totals.warnings, "warning") + "\n";
+    std::fwrite(out.data(), 1, out.size(), to);
+    std::fflush(to);
+    return totals;
 }
 
 } // namespace tools

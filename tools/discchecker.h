@@ -2,10 +2,12 @@
 // The disc author's checks: everything about a disc's catalogue and its files that would make
 // the browser show less than the author meant.
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tools {
@@ -27,7 +29,24 @@ using PictureCheck = std::function<std::optional<std::string>(const std::filesys
 // locale comes from the environment, as in the window.
 std::vector<Diagnostic> CheckDisc(const std::filesystem::path& root, const PictureCheck& picture);
 
+// The check the browser's own decoder makes of a picture: it reads the header, applies the
+// window's size cap and decodes the whole picture at the smallest scale.
+std::optional<std::string> CheckPicture(const std::filesystem::path& file);
+
 // "DB/dbsoft.mob:12: error: message"
 std::string FormatDiagnostic(const Diagnostic& d);
+
+// "1 error", "2 warnings"
+std::string CountOf(int n, std::string_view noun);
+
+struct DiagnosticTotals
+{
+    int errors = 0;
+    int warnings = 0;
+};
+
+// Writes one line per diagnostic and then the total ("1 error, 2 warnings"), as disccheck and
+// mkdisc show a disc's problems to its author.
+DiagnosticTotals PrintReport(const std::vector<Diagnostic>& diagnostics, std::FILE* to);
 
 } // namespace tools

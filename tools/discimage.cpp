@@ -1,0 +1,228 @@
+#include "discimage.h"
+
+#include "discpath.h"
+
+#include <algorithm>
+#include <map>
+#include <system_error>
+
+namespace tools {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The length of the UTF-8 sequence at `at` and its code point; 1 and no code point for a
+// byte that starts no valid sequence (overlong forms and surrogates included).
+std::size_t NextCodePoint(std::string_view s, std::size_t at, char32_t& cp)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = byte(at);
+    std::size_t length;
+    char32_t min;
+    if (lead < 0x80) {
+        cp = lead;
+        return 1;
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2, min = 0x80, cp = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, min = 0x800, cp = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, min = 0x10000, cp = lead & 0x07;
+    } else {
+        cp = 0;
+        return 1;
+    }
+    if (at + length > s.size()) length = 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) {
+            length = 0;
+            break;
+        }
+        cp = (cp << 6) | (byte(at + i) & 0x3F);
+    }
+    if (length == 0 || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        cp = 0;
+        return 1;
+    }
+    return length;
+}
+
+std::string Quoted(std::string_view s)
+{
+    std::string q = "'";
+    q.append(s).append(1, '\'');
+    return q;
+}
+
+std::string Child(std::string_view folder, std::string_view name)
+{
+    std::string path(folder);
+    if (!path.empty()) path += '/';
+    return path.append(name);
+}
+
+std::vector<ImageEntry> ListFolder(const fs::path& folder)
+{
+    std::vector<ImageEntry> entries;
+    for (const auto& entry : fs::directory_iterator(folder))
+        entries.push_back({entry.path().filename().string(), entry.path()});
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.name < b.name; });
+    return entries;
+}
+
+bool IsFolder(const fs::path& p, bool followLink)
+{
+    std::error_code ec;
+    return fs::is_directory(followLink ? fs::status(p, ec) : fs::symlink_status(p, ec));
+}
+
+void CheckTree(const fs::path& folder, const std::string& relative, std::vector<Diagnostic>& out)
+{
+    std::vector<ImageEntry> entries;
+    try {
+        entries = ListFolder(folder);
+    } catch (const fs::filesystem_error&) {
+        return; // xorriso meets the same folder and says why it cannot read it
+    }
+    std::vector<std::string> names;
+    for (const auto& e : entries)
+        names.push_back(e.name);
+    auto found = CheckFolderNames(relative, names);
+    out.insert(out.end(), std::make_move_iterator(found.begin()),
+               std::make_move_iterator(found.end()));
+    for (const auto& e : entries)
+        if (IsFolder(e.source, false)) CheckTree(e.source, Child(relative, e.name), out);
+}
+
+} // namespace
+
+std::string DefaultVolumeId(std::string_view folderName)
+{
+    std::string id;
+    for (std::size_t at = 0; at < folderName.size() && id.size() < kVolumeIdBytes;) {
+        char32_t cp;
+        at += NextCodePoint(folderName, at, cp);
+        if (cp >= 'a' && cp <= 'z') cp = cp - 'a' + 'A';
+        const bool kept = (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9') || cp == '_';
+        id += kept ? static_cast<char>(cp) : '_';
+    }
+    return id.empty() ? "DISC" : id;
+}
+
+std::size_t Utf16Length(std::string_view utf8)
+{
+    std::size_t units = 0;
+    for (std::size_t at = 0; at < utf8.size();) {
+        char32_t cp;
+        at += NextCodePoint(utf8, at, cp);
+        units += cp >= 0x10000 ? 2 : 1;
+    }
+    return units;
+}
+
+DiscLayout PlanLayout(const fs::path& discDir, const fs::path& bundleDir)
+{
+    DiscLayout layout;
+    layout.bundle = ListFolder(bundleDir);
+    std::map<std::string, std::string> bundleNames; // folded, as in the bundle
+    for (const auto& e : layout.bundle)
+        bundleNames.emplace(catalogue::FoldCase(e.name), e.name);
+    for (auto& e : ListFolder(discDir)) {
+        const auto same = bundleNames.find(catalogue::FoldCase(e.name));
+        if (same == bundleNames.end()) {
+            layout.author.push_back(std::move(e));
+            continue;
+        }
+        std::string message = "replaced by the browser's own";
+        if (same->second != e.name) message += " " + Quoted(same->second);
+        layout.replaced.push_back({e.name, 0, Severity::Warning, std::move(message)});
+    }
+    return layout;
+}
+
+std::vector<Diagnostic> CheckFolderNames(std::string_view folder,
+                                         const std::vector<std::string>& names)
+{
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    std::map<std::string, std::string> firstOfFold;
+    std::vector<Diagnostic> out;
+    for (const auto& name : sorted) {
+        const std::string path = Child(folder, name);
+        if (const auto units = Utf16Length(name); units > kJolietNameUnits)
+            out.push_back({path, 0, Severity::Warning,
+                           "the name is " + std::to_string(units) +
+                               " characters long (in UTF-16), and a Joliet name holds " +
+                               std::to_string(kJolietNameUnits) +
+                               ", so Windows reads it cut short"});
+        const auto [first, fresh] = firstOfFold.try_emplace(catalogue::FoldCase(name), name);
+        if (!fresh)
+            out.push_back({path, 0, Severity::Warning,
+                           "differs from " + Quoted(first->second) +
+                               " only in letter case, so a system that ignores letter case "
+                               "(Windows, reading Joliet) reaches only one of them"});
+    }
+    return out;
+}
+
+std::vector<Diagnostic> CheckNames(const DiscLayout& layout)
+{
+    std::vector<std::string> rootNames;
+    for (const auto* list : {&layout.author, &layout.bundle})
+        for (const auto& e : *list)
+            rootNames.push_back(e.name);
+    std::vector<Diagnostic> out = CheckFolderNames("", rootNames);
+    for (const auto& e : layout.author)
+        if (IsFolder(e.source, false)) CheckTree(e.source, e.name, out);
+    for (const auto& e : layout.bundle)
+        if (IsFolder(e.source, true)) CheckTree(e.source, e.name, out);
+    return out;
+}
+
+std::vector<std::string> XorrisoArguments(const DiscLayout& layout, const XorrisoRequest& request)
+{
+    std::vector<std::string> args;
+    const auto command = [&](std::initializer_list<std::string> words) {
+        args.insert(args.end(), words);
+    };
+    // Only as the very first argument does it keep the user's startup files out.
+    command({"-no_rc"});
+    // Start-up settings, in force before the first command runs. xorriso's own signal handler
+    // would outlive mkdisc's clean-up; the default handling ends it at once.
+    command({"-signal_handling", "sig_dfl"});
+    command({"-abort_on", "FAILURE"});
+    // A lesser problem still makes an image the author did not mean: a failed run too.
+    command({"-return_with", "SORRY", "32"});
+    // Below WARNING come the progress lines and the notes about the drive.
+    command({"-report_about", request.showProgress ? "UPDATE" : "WARNING"});
+    // Names are taken as they are, never as patterns.
+    command({"-iso_rr_pattern", "off"});
+    command({"-disk_pattern", "off"});
+
+    command({"-outdev", "stdio:" + request.output.string()});
+    command({"-rockridge", "on"});
+    command({"-joliet", "on"});
+    command({"-volid", request.volumeId});
+
+    // The bundle may be put together from links to the files it carries; the disc must carry
+    // the files. Links inside its folders stay links, as the author's do.
+    command({"-follow", "param:mount"});
+    for (const auto& e : layout.bundle)
+        command({"-map", fs::absolute(e.source).string(), "/" + e.name});
+    command({"-follow", "mount"});
+    for (const auto& e : layout.author)
+        command({"-map", fs::absolute(e.source).string(), "/" + e.name});
+
+    // As mkisofs -r: owner and group 0, everything readable, nothing writable, execute bits
+    // for everyone where there was one.
+    command({"-find", "/", "-exec", "mkisofs_r", "--"});
+    // And every folder searchable: one that is not cannot be opened from the disc.
+    command({"-find", "/", "-type", "d", "-exec", "chmod", "a+x", "--"});
+    // Writes and ends, without loading the new image back as -commit would.
+    command({"-end"});
+    return args;
+}
+
+} // namespace tools

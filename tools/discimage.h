@@ -1,0 +1,72 @@
+#pragma once
+// What mkdisc decides before it runs xorriso: the volume label, which entries go onto the
+// image and from where, the names that a reader of the image would see differently from the
+// author, and xorriso's arguments.
+
+#include "discchecker.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tools {
+
+// What an ISO 9660 volume id holds.
+constexpr std::size_t kVolumeIdBytes = 32;
+
+// The longest name a Joliet tree holds, in UTF-16 code units; Windows reads the Joliet tree.
+constexpr std::size_t kJolietNameUnits = 64;
+
+// The label for a disc folder of this name: upper-cased, every character outside A-Z, 0-9 and
+// _ turned to _, cut to kVolumeIdBytes; "DISC" for a folder without a name (the file system's
+// root).
+std::string DefaultVolumeId(std::string_view folderName);
+
+// The UTF-16 code units the UTF-8 name takes; a byte that is no valid UTF-8 counts as one.
+std::size_t Utf16Length(std::string_view utf8);
+
+// A top-level entry of the disc as written and the file or folder it comes from.
+struct ImageEntry
+{
+    std::string name;
+    std::filesystem::path source;
+};
+
+// The disc as written: the author's top-level entries less those the browser's bundle
+// replaces, and the bundle's. Both lists are sorted by name.
+struct DiscLayout
+{
+    std::vector<ImageEntry> author;
+    std::vector<ImageEntry> bundle;
+    std::vector<Diagnostic> replaced; // one warning per author's entry left out
+};
+
+// Lists both folders. An author's entry is replaced by a bundle entry of the same name in any
+// letter case (as catalogue::FoldCase folds it), because the browser's lookup would take
+// either. Throws std::filesystem::filesystem_error when a folder cannot be listed.
+DiscLayout PlanLayout(const std::filesystem::path& discDir, const std::filesystem::path& bundleDir);
+
+// The warnings for one folder's names: each too long for Joliet, and each differing from an
+// earlier one only in letter case. `folder` is relative to the disc root ("" for the root).
+std::vector<Diagnostic> CheckFolderNames(std::string_view folder,
+                                         const std::vector<std::string>& names);
+
+// CheckFolderNames over every folder of the disc as written. Symbolic links are not followed,
+// except for the bundle's top-level entries, which xorriso is told to follow (see below).
+std::vector<Diagnostic> CheckNames(const DiscLayout& layout);
+
+struct XorrisoRequest
+{
+    std::filesystem::path output; // a regular file, empty, that xorriso writes
+    std::string volumeId;
+    bool showProgress = false;
+};
+
+// xorriso's arguments, without the program name: Rock Ridge and Joliet, owners and
+// permissions as mkisofs -r makes them, every entry mapped (never copied) from where it is,
+// stopping at the first failure.
+std::vector<std::string> XorrisoArguments(const DiscLayout& layout, const XorrisoRequest& request);
+
+} // namespace tools
