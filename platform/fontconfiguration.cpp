@@ -6,13 +6,16 @@ namespace platform {
 
 namespace {
 
-// "xdg" folders are the user's: $XDG_DATA_HOME/fonts and $XDG_CACHE_HOME/fontconfig.
+// "xdg" folders are the user's: $XDG_DATA_HOME/fonts and $XDG_CACHE_HOME/fontconfig. Some
+// distributions keep the system's caches in /usr/lib/fontconfig/cache instead of /var/cache;
+// without them fontconfig would scan every font at each start.
 constexpr char kConfiguration[] = R"(<?xml version="1.0"?>
 <fontconfig>
   <dir>/usr/share/fonts</dir>
   <dir>/usr/local/share/fonts</dir>
   <dir prefix="xdg">fonts</dir>
   <cachedir>/var/cache/fontconfig</cachedir>
+  <cachedir>/usr/lib/fontconfig/cache</cachedir>
   <cachedir prefix="xdg">fontconfig</cachedir>
   <alias><family>sans-serif</family><prefer><family>DejaVu Sans</family></prefer></alias>
   <alias><family>sans</family><prefer><family>DejaVu Sans</family></prefer></alias>
@@ -28,13 +31,26 @@ constexpr char kConfiguration[] = R"(<?xml version="1.0"?>
 
 } // namespace
 
-bool UseOwnFontConfiguration()
+std::filesystem::path FontsBesideProgram()
+{
+    std::error_code ec;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    return program.parent_path() / "fonts";
+}
+
+bool UseOwnFontConfiguration(const std::filesystem::path& ownFonts)
 {
     FcConfig* config = FcConfigCreate();
     if (!config) return false;
-    const bool ready = FcConfigParseAndLoadFromMemory(
-                           config, reinterpret_cast<const FcChar8*>(kConfiguration), FcTrue) &&
-                       FcConfigBuildFonts(config) && FcConfigSetCurrent(config);
+    bool ready = FcConfigParseAndLoadFromMemory(
+                     config, reinterpret_cast<const FcChar8*>(kConfiguration), FcTrue) &&
+                 FcConfigBuildFonts(config);
+    std::error_code ec;
+    // A path, not a <dir> in the text above: no escaping to get wrong.
+    if (ready && !ownFonts.empty() && std::filesystem::is_directory(ownFonts, ec))
+        ready = FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(ownFonts.c_str()));
+    ready = ready && FcConfigSetCurrent(config);
     // fontconfig keeps its own reference to the current configuration.
     FcConfigDestroy(config);
     return ready;

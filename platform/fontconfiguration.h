@@ -10,11 +10,18 @@
 // fallbacks for characters DejaVu does not have), the generic names mapped to DejaVu, grey
 // antialiasing, and no rules from anywhere else.
 
+#include <filesystem>
+
 namespace platform {
 
-// Makes the program's configuration fontconfig's current one. Must run before anything asks
-// fontconfig for a font, that is before the application object is made. Returns false, and
-// leaves fontconfig to its usual configuration, when this one cannot be set up.
-bool UseOwnFontConfiguration();
+// The folder "fonts" beside the program's own file, where the browser on a disc carries the
+// window's fonts for desktops that lack them.
+std::filesystem::path FontsBesideProgram();
+
+// Makes the program's configuration fontconfig's current one, with the fonts in ownFonts (when
+// it is a folder) added to the system's. Must run before anything asks fontconfig for a font,
+// that is before the application object is made. Returns false, and leaves fontconfig to its
+// usual configuration, when this one cannot be set up.
+bool UseOwnFontConfiguration(const std::filesystem::path& ownFonts = {});
 
 } // namespace platform

@@ -9,9 +9,11 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <cstdlib>
+#include <filesystem>
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -80,6 +82,60 @@ TEST(FontConfigurationTest, LocalRulesCannotReplaceTheWindowFont)
     QGuiApplication app(argc, argv);
     EXPECT_EQ(QFontInfo(QFont(QStringLiteral("DejaVu Sans"))).family(),
               QStringLiteral("DejaVu Sans"));
+}
+
+// The file fontconfig's usual configuration gives for a family.
+std::filesystem::path MatchedFile(FcConfig* config, const char* family)
+{
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    std::filesystem::path file;
+    FcChar8* found = nullptr;
+    if (match && FcPatternGetString(match, FC_FILE, 0, &found) == FcResultMatch)
+        file = reinterpret_cast<const char*>(found);
+    if (match) FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    return file;
+}
+
+// The browser on a disc brings the window's fonts in a folder beside itself, for desktops
+// without them: they join the fonts the configuration knows.
+TEST(FontConfigurationTest, FontsBroughtAlongJoinTheSystemFonts)
+{
+    FcConfig* usual = FcInitLoadConfigAndFonts();
+    ASSERT_NE(usual, nullptr);
+    const auto font = MatchedFile(usual, "DejaVu Sans");
+    FcConfigDestroy(usual);
+    ASSERT_FALSE(font.empty());
+
+    testsupport::TempDisc bundle;
+    bundle.MakeFolder("fonts");
+    const auto own = bundle.Root() / "fonts" / "Window.ttf";
+    std::filesystem::copy_file(font, own);
+
+    ASSERT_TRUE(platform::UseOwnFontConfiguration(bundle.Root() / "fonts"));
+    FcFontSet* added = FcConfigGetFonts(nullptr, FcSetApplication);
+    ASSERT_NE(added, nullptr);
+    std::vector<std::string> files;
+    for (int i = 0; i < added->nfont; ++i) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(added->fonts[i], FC_FILE, 0, &file) == FcResultMatch)
+            files.emplace_back(reinterpret_cast<const char*>(file));
+    }
+    EXPECT_EQ(files, std::vector<std::string>{own.string()});
+}
+
+// A program without such a folder, as when it is installed, keeps the system's fonts alone.
+TEST(FontConfigurationTest, AMissingFolderOfOwnFontsAddsNothing)
+{
+    testsupport::TempDisc bundle;
+    ASSERT_TRUE(platform::UseOwnFontConfiguration(bundle.Root() / "fonts"));
+    FcFontSet* added = FcConfigGetFonts(nullptr, FcSetApplication);
+    EXPECT_TRUE(added == nullptr || added->nfont == 0);
+    EXPECT_EQ(MatchedFamily(nullptr, "DejaVu Sans"), "DejaVu Sans");
 }
 
 } // namespace
