@@ -111,6 +111,17 @@ std::vector<std::string> ReadCatalogueFile(DiscPathResolver& resolver, std::stri
     return {text.lines.begin(), text.lines.end()};
 }
 
+bool HoldsCatalogue(const std::filesystem::path& folder)
+{
+    try {
+        DiscPathResolver resolver(folder);
+        ResolveCatalogueFile(resolver, kMenuFile);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 void WarmUp(const std::filesystem::path& discRoot)
 {
     try {

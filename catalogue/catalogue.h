@@ -78,6 +78,10 @@ struct DistributionReport
 DecodedText ReadCatalogueText(DiscPathResolver& resolver, std::string_view path);
 std::vector<std::string> ReadCatalogueFile(DiscPathResolver& resolver, std::string_view path);
 
+// True when the folder is a disc's root: it holds the menu file, found as a load finds it.
+// Anything that goes wrong on the way counts as no.
+bool HoldsCatalogue(const std::filesystem::path& folder);
+
 // Prepares what a first load needs, for a thread to do while the program starts: opens the
 // collation of the user's locale, which ICU keeps once loaded, and asks the system to read the
 // disc's catalogue files ahead, so that the load finds them in memory instead of waiting for
