@@ -164,3 +164,10 @@ TEST(DisccheckCliTest, DefaultsToTheCurrentFolder)
         Disccheck("--summary; cd " + Quote(disc.Root()) + " && " DISCCHECK " --summary");
     EXPECT_TRUE(r.out.ends_with("total: 0\n")) << r.out;
 }
+
+TEST(DisccheckCliTest, VersionIsTheProjects)
+{
+    const Result r = Disccheck("--version");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "disccheck " DISCBROWSER_VERSION "\n");
+}
