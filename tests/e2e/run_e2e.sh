@@ -9,37 +9,21 @@
 #
 # XSHOT is tests/e2e/xshot: it grabs and measures the screen, and writes the fixture's pictures.
 # Screenshots go to OUT_DIR (default: the current folder) for a human to look at when it fails.
-# There is no window manager: windows land where they ask to be, and the keyboard focus is
-# given to them by hand.
 set -u
 
 DISCBROWSER=${1:?usage: run_e2e.sh DISCBROWSER XSHOT [OUT_DIR]}
 XSHOT=${2:?usage: run_e2e.sh DISCBROWSER XSHOT [OUT_DIR]}
 OUT=${3:-.}
+. "$(dirname "$0")/common.sh"
 
-# Every wait polls this often, at most this many times; no single tool call may take longer
-# than STEP seconds.
-POLL=0.1
-TRIES=100
-STEP=10
-
-# The layout: the window's top left corner on the screen, its 1-pixel inner border, Panel1 within
-# the client area, Panel2 and its close hot spot. Everything on Panel1 is given below in Panel1's
-# own coordinates: the list slots, the section captions, the preview area and its notice.
-WIN_X=110
-WIN_Y=105
-P1_X=$((WIN_X + 1 + 0))
-P1_Y=$((WIN_Y + 1 + 109))
-P2_X=$((WIN_X + 1 + 748))
-P2_Y=$((WIN_Y + 1 + 0))
-SLOT_TOPS="46 63 80 97 114 131 149 166 183 200 217 234 251 268 285 302 319 336 354 371 388 405 422 439 456"
+# Everything on Panel1 is given in Panel1's own coordinates (P1_X, P1_Y in common.sh, and rect):
+# the list slots, the section captions, the preview area and its notice.
 MENU_TOPS="47 79 111 143 175 207 239"
 SHOT_X=494
 SHOT_Y=45
 SHOT_W=292
 SHOT_H=217
 BACKGROUND="0,0,0"
-AMBER="251,197,6"
 TEXT="26,0,0"
 TEAL="0,158,172"
 DARK_BLUE="0,73,142"
@@ -50,84 +34,6 @@ BLUE="30,30,230"
 GREEN="30,200,30"
 JPEG_TOL=16
 
-tmp=""
-xvfb_pid=""
-app_pid=""
-failures=0
-
-cleanup()
-{
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    [ -n "$app_pid" ] && wait "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && wait "$xvfb_pid" 2>/dev/null
-    [ -n "$tmp" ] && rm -rf "$tmp"
-}
-trap cleanup EXIT
-trap 'echo "e2e: interrupted" >&2; exit 1' INT TERM HUP
-
-die()
-{
-    echo "e2e: FAIL: $*" >&2
-    if [ -n "$xvfb_pid" ] && [ -n "${DISPLAY:-}" ]; then
-        timeout "$STEP" "$XSHOT" --save "$OUT/failure.png" >/dev/null 2>&1 &&
-            echo "e2e: the screen at the failure: $OUT/failure.png" >&2
-    fi
-    [ -n "$tmp" ] && [ -s "$tmp/app.log" ] && sed 's/^/e2e: discbrowser: /' "$tmp/app.log" >&2
-    exit 1
-}
-
-check()
-{
-    # check DESCRIPTION CONDITION...: records a failure and goes on, so that one run shows all.
-    what=$1
-    shift
-    if "$@"; then
-        echo "e2e: ok: $what"
-    else
-        echo "e2e: FAIL: $what" >&2
-        failures=$((failures + 1))
-    fi
-}
-
-# wait_for DESCRIPTION COMMAND...: polls COMMAND until it succeeds, or dies after TRIES polls.
-wait_for()
-{
-    what=$1
-    shift
-    n=0
-    until "$@"; do
-        n=$((n + 1))
-        [ "$n" -ge "$TRIES" ] && die "timed out waiting for $what"
-        sleep "$POLL"
-    done
-}
-
-# expect DESCRIPTION COMMAND...: the state COMMAND tests must come about, after an event that the
-# program handles in its own time.
-expect()
-{
-    wait_for "$@"
-    echo "e2e: ok: $1"
-}
-
-xdo() { timeout "$STEP" xdotool "$@"; }
-
-slot_top() { echo "$SLOT_TOPS" | cut -d' ' -f"$1"; }
-
-# rect X Y W H: the rectangle X, Y, W, H of Panel1, on the screen.
-rect() { echo "$((P1_X + $1)),$((P1_Y + $2)),$3,$4"; }
-
-# The part of slot K's text box that every title fills: Label K's left and top, its design size.
-slot_rect() { rect 192 "$(slot_top "$1")" 41 16; }
-
-# count RECT COLOUR TOLERANCE: the number of screen pixels in RECT near COLOUR.
-count() { timeout "$STEP" "$XSHOT" --count "$1,$2,$3"; }
-
-at_least() { [ "$1" -ge "$2" ]; }
-at_most() { [ "$1" -le "$2" ]; }
-
-slot_is_selected() { at_least "$(count "$(slot_rect "$1")" "$AMBER" 40)" 20; }
 slot_not_selected()
 {
     [ "$(count "$(slot_rect "$1")" "$AMBER" 40)" -eq 0 ] &&
@@ -146,16 +52,6 @@ red_preview_own_size()
 {
     [ "$(count "$(shot_middle 96 76)" "$RED" "$JPEG_TOL")" -eq $((96 * 76)) ] &&
         at_most "$(count "$(shot_rect)" "$RED" "$JPEG_TOL")" $((101 * 81))
-}
-
-shot()
-{
-    timeout "$STEP" "$XSHOT" --save "$OUT/$1.png" >/dev/null || die "cannot save the screenshot $1"
-}
-
-click_at()
-{
-    xdo mousemove --sync "$1" "$2" click 1 || die "xdotool could not click at $1,$2"
 }
 
 double_click_at()
@@ -227,25 +123,14 @@ opened_is()
     }
 }
 
-command -v Xvfb >/dev/null || die "Xvfb is not installed (scripts/bootstrap.sh installs it)"
-command -v xdotool >/dev/null || die "xdotool is not installed (scripts/bootstrap.sh installs it)"
+make_tmp discbrowser
 [ -x "$DISCBROWSER" ] || die "no program at $DISCBROWSER"
-[ -x "$XSHOT" ] || die "no screenshot helper at $XSHOT"
-mkdir -p "$OUT" || die "cannot make $OUT"
-rm -f "$OUT"/*.png
-
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/e2e-discbrowser.XXXXXX") || die "mktemp failed"
 # Qt splits the opener's command line at blanks and quotes, the opener's own path included.
 case $tmp in
 *[[:space:]\"\'\\]*)
     die "Qt cannot start the stand-in xdg-open under '$tmp': use a TMPDIR without blanks or quotes"
     ;;
 esac
-mkdir -m 700 "$tmp/runtime"
-export XDG_RUNTIME_DIR="$tmp/runtime"
-# Our own X display, whatever platform the caller's environment chose for Qt.
-export QT_QPA_PLATFORM=xcb
-
 # The fixture disc: 30 titles in category 1, one in category 2, three in category 3 and two in
 # category 4; a menu of seven six-line blocks, and the two about texts. The titles sort as they
 # are numbered. The program makes the paths it opens from the physical folder it runs in, so the
@@ -290,14 +175,7 @@ printf '%s\\n' "\$*" >>"$opened"
 EOF
 chmod +x "$tmp/bin/xdg-open" || die "cannot make the stand-in xdg-open executable"
 
-# A display of our own: Xvfb picks a free number and writes it once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display_ready() { grep -q '^[0-9][0-9]*$' "$tmp/display" 2>/dev/null; }
-wait_for "Xvfb to start" display_ready
-DISPLAY=:$(cat "$tmp/display")
-export DISPLAY
-echo "e2e: Xvfb on display $DISPLAY"
+start_xvfb
 
 # Qt on xcb hands a file:// URL to the first xdg-open on PATH, unless it believes it runs in a
 # sandbox (it then asks the desktop portal) or a platform theme brings services of its own.
@@ -483,16 +361,10 @@ check "two opens in all (were $(opened_count))" [ "$(opened_count)" -eq 2 ]
 
 # A click on the close hot spot ends the program.
 click_at $((P2_X + 27 + 7)) $((P2_Y + 11 + 6))
-# A child that has exited stays a zombie until waited for, and kill -0 still reaches a zombie.
-app_gone() { [ ! -r "/proc/$app_pid/stat" ] || [ "$(cut -d' ' -f3 "/proc/$app_pid/stat")" = Z ]; }
 expect "discbrowser ended after the click on the close hot spot" app_gone
 wait "$app_pid"
 status=$?
 app_pid=""
 check "discbrowser's exit status 0 (was $status)" [ "$status" -eq 0 ]
 
-if [ "$failures" -ne 0 ]; then
-    echo "e2e: $failures check(s) failed; screenshots in $OUT" >&2
-    exit 1
-fi
-echo "e2e: all checks passed"
+finish

@@ -1,15 +1,17 @@
 // xshot: one screenshot of the whole X screen, saved and/or asked about, for the end-to-end test.
 //
 //   xshot [--save FILE.png] [--count X,Y,W,H,R,G,B,TOL]... [--pixel X,Y]...
-//         [--spans X,Y,W,H,R,G,B,TOL,GAP]...
+//         [--spans X,Y,W,H,R,G,B,TOL,GAP]... [--differ X,Y,W,H,FILE.png]...
 //   xshot --write-jpeg W H R G B FILE.jpg
 //
 // Each --count prints, on a line of its own and in the order given, how many pixels of the
 // rectangle X,Y,W,H (screen coordinates) are within TOL of the colour R,G,B on every channel;
 // each --pixel prints the colour at X,Y as "R,G,B"; each --spans prints, on one line, the
 // column ranges "FIRST-LAST" of the rectangle that hold a pixel off the colour R,G,B, ranges
-// closer than GAP columns joined: where the texts on a plain bar are, letter gaps ignored. All
-// questions are answered from the same grab, so a saved picture shows exactly what was checked.
+// closer than GAP columns joined: where the texts on a plain bar are, letter gaps ignored; each
+// --differ prints how many pixels of the rectangle differ from the same pixels of a screenshot
+// saved before. All questions are answered from the same grab, so a saved picture shows exactly
+// what was checked.
 //
 // --write-jpeg needs no display: it writes a W by H picture of the one colour R,G,B, for the
 // test's fixture disc.
@@ -32,12 +34,14 @@
 
 namespace {
 
-enum class Kind { Count, Pixel, Spans };
+enum class Kind { Count, Pixel, Spans, Differ };
 
 struct Question
 {
     Kind kind = Kind::Count;
-    std::vector<int> values; // count: x, y, w, h, r, g, b, tol; pixel: x, y; spans: and gap
+    std::vector<int> values; // count: x, y, w, h, r, g, b, tol; pixel: x, y; spans: and gap;
+                             // differ: x, y, w, h
+    QImage other;            // differ: the screenshot to compare with
 };
 
 std::optional<std::vector<int>> ParseInts(const char* text, std::size_t expected)
@@ -58,7 +62,7 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: xshot [--save FILE.png] [--count X,Y,W,H,R,G,B,TOL]... [--pixel X,Y]...\n"
-                 "             [--spans X,Y,W,H,R,G,B,TOL,GAP]...\n"
+                 "             [--spans X,Y,W,H,R,G,B,TOL,GAP]... [--differ X,Y,W,H,FILE.png]...\n"
                  "       xshot --write-jpeg W H R G B FILE.jpg\n");
     return 2;
 }
@@ -106,6 +110,21 @@ std::string Spans(const QImage& image, const std::vector<int>& q)
     }
     flush();
     return line;
+}
+
+// Pixels outside either picture count as differing.
+long CountDiffering(const QImage& image, const Question& q)
+{
+    const int x0 = q.values[0], y0 = q.values[1], w = q.values[2], h = q.values[3];
+    long count = 0;
+    for (int y = y0; y < y0 + h; ++y) {
+        for (int x = x0; x < x0 + w; ++x) {
+            if (!image.valid(x, y) || !q.other.valid(x, y) ||
+                (image.pixel(x, y) & 0xffffff) != (q.other.pixel(x, y) & 0xffffff))
+                ++count;
+        }
+    }
+    return count;
 }
 
 // The picture is made by the project's own encoder, as the demo disc's are.
@@ -157,7 +176,19 @@ int main(int argc, char** argv)
                                                  : Kind::Spans;
             auto values = ParseInts(value, kind == Kind::Count ? 8 : kind == Kind::Pixel ? 2 : 9);
             if (!values) return Usage();
-            questions.push_back({kind, std::move(*values)});
+            questions.push_back({kind, std::move(*values), {}});
+        } else if (arg == "--differ") {
+            const std::string text = value;
+            const auto comma = text.rfind(',');
+            if (comma == std::string::npos) return Usage();
+            auto values = ParseInts(text.substr(0, comma).c_str(), 4);
+            QImage other(QString::fromLocal8Bit(text.substr(comma + 1).c_str()));
+            if (!values) return Usage();
+            if (other.isNull()) {
+                std::fprintf(stderr, "xshot: cannot read %s\n", text.substr(comma + 1).c_str());
+                return 1;
+            }
+            questions.push_back({Kind::Differ, std::move(*values), std::move(other)});
         } else {
             return Usage();
         }
@@ -184,6 +215,8 @@ int main(int argc, char** argv)
     for (const Question& q : questions) {
         if (q.kind == Kind::Count) {
             std::printf("%ld\n", CountNear(image, q.values));
+        } else if (q.kind == Kind::Differ) {
+            std::printf("%ld\n", CountDiffering(image, q));
         } else if (q.kind == Kind::Spans) {
             std::printf("%s\n", Spans(image, q.values).c_str());
         } else {

@@ -1,0 +1,266 @@
+# What the end-to-end tests share: a private Xvfb display, bounded waits, checks that record a
+# failure and go on, and questions to the screen through xshot. Sourced by a test after it has
+# set XSHOT (tests/e2e/xshot) and OUT (where screenshots go).
+#
+# There is no window manager: windows land where they ask to be, and the keyboard focus is
+# given to them by hand.
+
+# Every wait polls this often, at most this many times; no single tool call may take longer
+# than STEP seconds.
+POLL=0.1
+TRIES=100
+STEP=10
+
+# The main window's place on the screen, its 1-pixel inner border, and Panel1 within it.
+WIN_X=110
+WIN_Y=105
+P1_X=$((WIN_X + 1 + 0))
+P1_Y=$((WIN_Y + 1 + 109))
+P2_X=$((WIN_X + 1 + 748))
+P2_Y=$((WIN_Y + 1 + 0))
+
+# The 25 list slots' tops, in Panel1; the amber of the selection mark.
+SLOT_TOPS="46 63 80 97 114 131 149 166 183 200 217 234 251 268 285 302 319 336 354 371 388 405 422 439 456"
+AMBER="251,197,6"
+
+tmp=""
+xvfb_pid=""
+app_pid=""
+failures=0
+
+cleanup()
+{
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    [ -n "$app_pid" ] && wait "$app_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && wait "$xvfb_pid" 2>/dev/null
+    # Files extracted from a disc image come read-only.
+    [ -n "$tmp" ] && { chmod -R u+w "$tmp" 2>/dev/null; rm -rf "$tmp"; }
+}
+trap cleanup EXIT
+trap 'echo "e2e: interrupted" >&2; exit 1' INT TERM HUP
+
+die()
+{
+    echo "e2e: FAIL: $*" >&2
+    if [ -n "$xvfb_pid" ] && [ -n "${DISPLAY:-}" ]; then
+        timeout "$STEP" "$XSHOT" --save "$OUT/failure.png" >/dev/null 2>&1 &&
+            echo "e2e: the screen at the failure: $OUT/failure.png" >&2
+    fi
+    [ -n "$tmp" ] && [ -s "$tmp/app.log" ] && sed 's/^/e2e: discbrowser: /' "$tmp/app.log" >&2
+    exit 1
+}
+
+check()
+{
+    # check DESCRIPTION CONDITION...: records a failure and goes on, so that one run shows all.
+    what=$1
+    shift
+    if "$@"; then
+        echo "e2e: ok: $what"
+    else
+        echo "e2e: FAIL: $what" >&2
+        failures=$((failures + 1))
+    fi
+}
+
+# wait_for DESCRIPTION COMMAND...: polls COMMAND until it succeeds, or dies after TRIES polls.
+wait_for()
+{
+    what=$1
+    shift
+    n=0
+    until "$@"; do
+        n=$((n + 1))
+        [ "$n" -ge "$TRIES" ] && die "timed out waiting for $what"
+        sleep "$POLL"
+    done
+}
+
+# expect DESCRIPTION COMMAND...: the state COMMAND tests must come about, after an event that the
+# program handles in its own time.
+expect()
+{
+    wait_for "$@"
+    echo "e2e: ok: $1"
+}
+
+# finish: the test's verdict.
+finish()
+{
+    if [ "$failures" -ne 0 ]; then
+        echo "e2e: $failures check(s) failed; screenshots in $OUT" >&2
+        exit 1
+    fi
+    echo "e2e: all checks passed"
+}
+
+xdo() { timeout "$STEP" xdotool "$@"; }
+
+# count RECT COLOUR TOLERANCE: the number of screen pixels in RECT near COLOUR.
+count() { timeout "$STEP" "$XSHOT" --count "$1,$2,$3"; }
+
+at_least() { [ "$1" -ge "$2" ]; }
+at_most() { [ "$1" -le "$2" ]; }
+
+slot_top() { echo "$SLOT_TOPS" | cut -d' ' -f"$1"; }
+
+# rect X Y W H: the rectangle X, Y, W, H of Panel1, on the screen.
+rect() { echo "$((P1_X + $1)),$((P1_Y + $2)),$3,$4"; }
+
+# The part of slot K's text box that every title fills: Label K's left and top, its design size.
+slot_rect() { rect 192 "$(slot_top "$1")" 41 16; }
+
+slot_is_selected() { at_least "$(count "$(slot_rect "$1")" "$AMBER" 40)" 20; }
+
+shot()
+{
+    timeout "$STEP" "$XSHOT" --save "$OUT/$1.png" >/dev/null || die "cannot save the screenshot $1"
+}
+
+click_at()
+{
+    xdo mousemove --sync "$1" "$2" click 1 || die "xdotool could not click at $1,$2"
+}
+
+# make_tmp NAME: the test's own temporary folder, in $tmp.
+make_tmp()
+{
+    command -v Xvfb >/dev/null || die "Xvfb is not installed (scripts/bootstrap.sh installs it)"
+    command -v xdotool >/dev/null || die "xdotool is not installed (scripts/bootstrap.sh installs it)"
+    [ -x "$XSHOT" ] || die "no screenshot helper at $XSHOT"
+    mkdir -p "$OUT" || die "cannot make $OUT"
+    rm -f "$OUT"/*.png
+    tmp=$(mktemp -d "${TMPDIR:-/tmp}/e2e-$1.XXXXXX") || die "mktemp failed"
+    mkdir -m 700 "$tmp/runtime"
+    export XDG_RUNTIME_DIR="$tmp/runtime"
+    # Our own X display, whatever platform the caller's environment chose for Qt.
+    export QT_QPA_PLATFORM=xcb
+}
+
+# start_xvfb: a display of our own. Xvfb picks a free number and writes it once it accepts
+# clients.
+start_xvfb()
+{
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    display_ready() { grep -q '^[0-9][0-9]*$' "$tmp/display" 2>/dev/null; }
+    wait_for "Xvfb to start" display_ready
+    DISPLAY=:$(cat "$tmp/display")
+    export DISPLAY
+    echo "e2e: Xvfb on display $DISPLAY"
+}
+
+# A child that has exited stays a zombie until waited for, and kill -0 still reaches a zombie.
+app_gone() { [ ! -r "/proc/$app_pid/stat" ] || [ "$(cut -d' ' -f3 "/proc/$app_pid/stat")" = Z ]; }
+
+# start_app FOLDER COMMAND...: runs COMMAND in FOLDER, its output in $tmp/app.log.
+start_app()
+{
+    folder=$1
+    shift
+    (cd "$folder" && exec "$@") >"$tmp/app.log" 2>&1 &
+    app_pid=$!
+}
+
+# wait_window: the main window's id in $win, once it shows.
+wait_window()
+{
+    win=$(xdo search --sync --onlyvisible --name '^discbrowser$' | head -n 1)
+    [ -n "$win" ] || die "the window did not appear within $STEP s"
+}
+
+# close_app: a click on the close hot spot ends the program, with status 0.
+close_app()
+{
+    click_at $((P2_X + 27 + 7)) $((P2_Y + 11 + 6))
+    expect "discbrowser ended after the click on the close hot spot" app_gone
+    wait "$app_pid"
+    status=$?
+    app_pid=""
+    check "discbrowser's exit status 0 (was $status)" [ "$status" -eq 0 ]
+}
+
+# The window as compared with another run's: all of it but the sub-item bar, whose captions
+# blink.
+WINDOW_ABOVE_BAR="$WIN_X,$WIN_Y,800,$((1 + 109 + 17))"
+WINDOW_BELOW_BAR="$WIN_X,$((P1_Y + 41)),800,$((600 - 1 - 109 - 41))"
+
+# differs FILE: how many pixels of the compared window differ from FILE's.
+differs()
+{
+    timeout "$STEP" "$XSHOT" --differ "$WINDOW_ABOVE_BAR,$1" --differ "$WINDOW_BELOW_BAR,$1" |
+        awk '{ n += $1 } END { print n + 0 }'
+}
+same_as() { [ "$(differs "$1")" -eq 0 ]; }
+
+# take_reference DISCBROWSER DISC: the window of DISCBROWSER on DISC once it has settled, in
+# $tmp/reference.png; in the environment start_bare gives, so that the lists sort alike.
+take_reference()
+{
+    start_bare "$2" show "$1"
+    wait_window
+    expect "the reference window lists its first title" slot_is_selected 1
+    settled()
+    {
+        timeout "$STEP" "$XSHOT" --save "$tmp/reference.png" >/dev/null || return 1
+        sleep 0.3
+        same_as "$tmp/reference.png"
+    }
+    wait_for "the reference window to settle" settled
+    cp "$tmp/reference.png" "$OUT/reference.png"
+    close_app
+}
+
+# System libraries a bundled browser must not use: Qt, ICU, libjpeg.
+OWN_LIBRARIES='/(libqt6[^/]*|libicu[^/]*|libjpeg[^/]*)$|/plugins/'
+
+# loaded_from PID FOLDER: every Qt, ICU and libjpeg library and Qt plugin the process has
+# mapped lies under FOLDER (whatever the letter case of the names below it), and Qt's core,
+# GUI and widgets, ICU's three parts, libjpeg and the xcb platform plugin are among them.
+loaded_from()
+{
+    maps=$(awk '$6 ~ /^\// { print $6 }' "/proc/$1/maps" | sort -u)
+    [ -n "$maps" ] || { echo "e2e: nothing mapped by $1" >&2; return 1; }
+    foreign=$(printf '%s\n' "$maps" | grep -i -E "$OWN_LIBRARIES" | grep -v -F "$2/")
+    if [ -n "$foreign" ]; then
+        printf 'e2e: loaded from elsewhere: %s\n' $foreign >&2
+        return 1
+    fi
+    for lib in libqt6core libqt6gui libqt6widgets libicuuc libicui18n libicudata libjpeg libqxcb; do
+        printf '%s\n' "$maps" | grep -F "$2/" | grep -i -q "/$lib[^/]*\$" || {
+            echo "e2e: $lib not loaded from $2" >&2
+            return 1
+        }
+    done
+}
+
+# start_bare FOLDER hide|show COMMAND...: start_app with nothing of Qt in the environment, and
+# with "hide", where this test may make a mount namespace, with the system's Qt, ICU and libjpeg
+# libraries, Qt's plugins and the window's fonts hidden from COMMAND, as on a desktop that has
+# none of them. COMMAND keeps the process: its pid is $app_pid.
+HIDE_SYSTEM='
+empty=$1
+shift
+for d in /usr/lib /usr/lib64 /usr/lib/*-linux-gnu /lib/*-linux-gnu; do
+    for f in "$d"/libQt6*.so.* "$d"/libicu*.so.* "$d"/libjpeg.so.*; do
+        if [ -f "$f" ] && [ ! -L "$f" ]; then mount --bind /dev/null "$f" || exit 1; fi
+    done
+    if [ -d "$d/qt6" ]; then mount --bind "$empty" "$d/qt6" || exit 1; fi
+done
+fonts=/usr/share/fonts/truetype/dejavu
+if [ -d $fonts ]; then mount --bind "$empty" $fonts || exit 1; fi
+exec "$@"'
+can_hide_system() { unshare --mount --propagation private true 2>/dev/null; }
+start_bare()
+{
+    folder=$1
+    hide=$2
+    shift 2
+    mkdir -p "$tmp/empty"
+    if [ "$hide" = hide ] && can_hide_system; then
+        set -- unshare --mount --propagation private sh -c "$HIDE_SYSTEM" sh "$tmp/empty" "$@"
+    fi
+    start_app "$folder" env -i DISPLAY="$DISPLAY" HOME="$HOME" PATH=/usr/bin:/bin \
+        XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" TMPDIR="${TMPDIR:-/tmp}" "$@"
+}

@@ -1,0 +1,54 @@
+#!/bin/sh
+# The browser that travels on a disc, away from the build: a copy of the disc-ready bundle in
+# another folder, started with nothing of Qt in its environment and, where the test may make a
+# mount namespace, with the system's Qt, ICU and libjpeg libraries, Qt's plugins and the
+# window's fonts hidden from it. Its window must look exactly as the build's own browser's on
+# the same disc, and every Qt, ICU and libjpeg library it has loaded (/proc/PID/maps) must come
+# from the copy.
+#
+#   run_bundle.sh DISCBROWSER BUNDLE DISC XSHOT [OUT_DIR]
+#
+# DISCBROWSER is the build's browser, which draws the reference; BUNDLE the disc-ready bundle
+# (build/lib/discbrowser/disc-bundle); DISC a disc folder, the demo disc.
+set -u
+
+usage="usage: run_bundle.sh DISCBROWSER BUNDLE DISC XSHOT [OUT_DIR]"
+DISCBROWSER=${1:?$usage}
+BUNDLE=${2:?$usage}
+DISC=${3:?$usage}
+XSHOT=${4:?$usage}
+OUT=${5:-.}
+. "$(dirname "$0")/common.sh"
+
+make_tmp bundle
+[ -x "$DISCBROWSER" ] || die "no program at $DISCBROWSER"
+[ -x "$BUNDLE/discbrowser/discbrowser" ] || die "no bundled browser in $BUNDLE"
+
+# Nothing in the bundle points back at where it was made.
+build_tree=$(cd "$(dirname "$DISCBROWSER")/.." && pwd -P)
+source_tree=$(cd "$(dirname "$0")/../.." && pwd -P)
+check "nothing in the bundle names the build tree" \
+    sh -c "! grep -r -l -F '$build_tree' '$BUNDLE' >&2"
+check "nothing in the bundle names the source tree" \
+    sh -c "! grep -r -l -F '$source_tree/' '$BUNDLE' >&2"
+
+copy="$tmp/elsewhere/bundle"
+mkdir -p "$tmp/elsewhere" || die "cannot make $tmp/elsewhere"
+cp -R "$BUNDLE" "$copy" || die "cannot copy the bundle"
+
+start_xvfb
+take_reference "$DISCBROWSER" "$DISC"
+
+if can_hide_system; then
+    echo "e2e: the system's Qt, ICU, libjpeg and window fonts are hidden from the bundled browser"
+else
+    echo "e2e: no mount namespace here: the bundled browser runs beside the system's Qt"
+fi
+start_bare "$DISC" hide "$copy/discbrowser/discbrowser"
+wait_window
+expect "the bundled browser's window is the build's, pixel for pixel" same_as "$tmp/reference.png"
+shot bundled
+check "every Qt, ICU and libjpeg library comes from the copy" loaded_from "$app_pid" "$copy"
+close_app
+
+finish
