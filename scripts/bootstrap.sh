@@ -6,7 +6,8 @@ set -eu
 # libx11-dev: bench/firstframe watches the screen through Xlib.
 # xorriso: mkdisc writes disc images with it. desktop-file-utils, appstream, man-db: the checks
 # of the installed desktop entry, metainfo and manual pages. dpkg-dev: CPack asks its
-# dpkg-shlibdeps for the package's dependencies; lintian checks the package.
+# dpkg-shlibdeps for the package's dependencies, and file for which files are programs;
+# lintian checks the package.
 packages="
   cmake g++ make pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev libfontconfig-dev
@@ -18,7 +19,7 @@ packages="
   bc
   xorriso
   desktop-file-utils appstream man-db
-  dpkg-dev lintian
+  dpkg-dev file lintian
 "
 
 missing=""

@@ -8,6 +8,7 @@
 #   checkfiles.sh icon PNG                    (PNG in a folder NxN/apps)
 #   checkfiles.sh rasteriser RASTERISEICON
 #   checkfiles.sh install CMAKE INSTALL_SCRIPT DATADIR MANDIR SOURCE_DIR BUILD_DIR
+#   checkfiles.sh package CPACK CPACK_CONFIG SOURCE_DIR BUILD_DIR
 set -eu
 
 fail() {
@@ -194,6 +195,9 @@ check_install() {
             for command in discbrowser disccheck mkdisc; do
                 echo "$mandir/man1/$command.1.gz"
             done
+            echo "$datadir/doc/discbrowser/copyright"
+            echo "$datadir/doc/discbrowser/changelog.gz"
+            echo "$datadir/lintian/overrides/discbrowser"
         } | sort
     )
     installed=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)
@@ -238,6 +242,64 @@ check_install() {
     echo "ok: installed in $prefix"
 }
 
+# The Debian package, made by CPack as the README says, as lintian and dpkg see it.
+check_package() {
+    cpack=$1
+    config=$2
+    source_dir=$3
+    build_dir=$4
+    need lintian
+    need dpkg-deb
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    "$cpack" -G DEB --config "$config" -B "$work/out" >"$work/cpack.log" 2>&1 || {
+        cat "$work/cpack.log"
+        fail "cpack -G DEB failed"
+    }
+    set -- "$work"/out/*.deb
+    [ $# -eq 1 ] && [ -f "$1" ] || fail "cpack made no single .deb: $*"
+    deb=$1
+
+    # Errors and warnings both fail; the overrides the package installs are honoured.
+    status=0
+    out=$(lintian --fail-on error,warning "$deb" 2>&1) || status=$?
+    printf '%s\n' "$out" | grep -v '^running with root privileges' || true
+    [ "$status" -eq 0 ] || fail "lintian rejects $deb"
+
+    # The dependencies are read off the binaries: the C library's and Qt's versioned entries
+    # are what dpkg-shlibdeps writes, never a hand-made list.
+    depends=$(dpkg-deb -f "$deb" Depends)
+    for needed in 'libc6 (>= ' 'libqt6widgets6 (>= ' 'libqt6svg6 (>= ' 'libicu72 (>= ' \
+        'libjpeg62-turbo (>= ' fonts-dejavu-core; do
+        case $depends in
+        *"$needed"*) ;;
+        *) fail "the package's Depends lack $needed: $depends" ;;
+        esac
+    done
+
+    dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb cannot unpack $deb"
+    for file in usr/bin/discbrowser usr/bin/disccheck usr/bin/mkdisc \
+        usr/lib/discbrowser/disc-bundle/autorun \
+        usr/lib/discbrowser/disc-bundle/discbrowser/discbrowser \
+        usr/share/applications/discbrowser.desktop usr/share/man/man1/mkdisc.1.gz \
+        usr/share/doc/discbrowser/copyright; do
+        [ -f "$work/root/$file" ] || fail "the package has no $file"
+    done
+    [ -x "$work/root/usr/bin/discbrowser" ] && [ -x "$work/root/usr/lib/discbrowser/disc-bundle/autorun" ] ||
+        fail "the package's programs lost their execute bits"
+    if grep -r -l -a -F -e "$build_dir" -e "$source_dir/" "$work/root" >"$work/named"; then
+        fail "files in the package name the build: $(head -n 5 "$work/named")"
+    fi
+    # The packaged browser answers without a display, so its libraries are all there.
+    version=$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/discbrowser" --version) ||
+        fail "the packaged discbrowser --version failed"
+    case $version in
+    *"$(dpkg-deb -f "$deb" Version)"*) ;;
+    *) fail "the packaged discbrowser says '$version', the package $(dpkg-deb -f "$deb" Version)" ;;
+    esac
+    echo "ok: $deb"
+}
+
 what=$1
 shift
 case $what in
@@ -247,5 +309,6 @@ manpage) check_manpage "$@" ;;
 icon) check_icon "$@" ;;
 rasteriser) check_rasteriser "$@" ;;
 install) check_install "$@" ;;
+package) check_package "$@" ;;
 *) fail "unknown check $what" ;;
 esac
