@@ -85,10 +85,12 @@ private:
 };
 
 // The preview: decoded at the smallest DCT scale whose picture still covers `minimumSize`, or
-// at full size when the picture is smaller than that. Throws PictureError.
+// at full size when the picture is smaller than that. Throws PictureError when the file does
+// not decode at all; damaged picture data comes out grey where it is lost, without a word
+// (disccheck tells the disc's author).
 QImage LoadPreview(const std::filesystem::path& file, QSize minimumSize);
 
-// The full-size picture, for the screenshot window. Throws PictureError.
+// The full-size picture, for the screenshot window. Throws PictureError as LoadPreview does.
 QImage LoadFullPicture(const std::filesystem::path& file);
 
 } // namespace platform

@@ -38,18 +38,19 @@ struct ErrorManager
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    char damage[JMSG_LENGTH_MAX + 32]; // the first damage warning
+    int damageWarnings;
 };
 
-// libjpeg reports damaged picture data only as warnings and carries on, filling what it could not
-// read with grey (or with the coarse first scans of a progressive file). A disc browser that shows
-// such a picture hides a broken disc, so these warnings are errors here. The others are tolerated:
-// JWRN_EXTRANEOUS_DATA (junk between markers, common in camera files, the picture is intact),
-// JWRN_JFIF_MAJOR, JWRN_ADOBE_XFORM (version and colour-transform notes) and JWRN_BOGUS_ICC (we
-// ignore ICC profiles anyway). One limit we live with: in a big file libjpeg-turbo's fast
-// Huffman path swallows a bad code without a word, so such damage shows only when it ends in a
-// marker at the wrong place (fatal) or in leftover bytes before the next marker (tolerated, as
-// above, because camera files carry those too).
-bool IsFatalWarning(int code)
+// libjpeg reports damaged picture data only as warnings and carries on, filling what it could
+// not read with grey (or with the coarse first scans of a progressive file). The window shows
+// such a picture as other viewers do; disccheck tells the author. The others are notes that say
+// nothing about the picture: JWRN_EXTRANEOUS_DATA (junk between markers, common in camera
+// files), JWRN_JFIF_MAJOR, JWRN_ADOBE_XFORM (version and colour-transform notes) and
+// JWRN_BOGUS_ICC (we ignore ICC profiles anyway). One limit we live with: in a big file
+// libjpeg-turbo's fast Huffman path swallows a bad code without a word, so such damage shows
+// only when it ends in a marker at the wrong place or in leftover bytes before the next marker.
+bool IsDamageWarning(int code)
 {
     switch (code) {
     case JWRN_JPEG_EOF:          // truncated file
@@ -59,7 +60,6 @@ bool IsFatalWarning(int code)
     case JWRN_ARITH_BAD_CODE:    // the picture data is not valid arithmetic code
     case JWRN_NOT_SEQUENTIAL:    // a baseline file with progressive scan parameters
     case JWRN_BOGUS_PROGRESSION: // a progressive file whose scans do not fit together
-    case JWRN_TOO_MUCH_DATA:     // we read past the last row: a fault of ours
         return true;
     default:
         return false;
@@ -83,8 +83,17 @@ bool IsFatalWarning(int code)
 void OnMessage(j_common_ptr cinfo, int level)
 {
     if (level >= 0) return;
-    if (IsFatalWarning(cinfo->err->msg_code)) FailWithMessage(cinfo);
-    ++cinfo->err->num_warnings;
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    // Reading past the last row is a fault of ours, never of the file.
+    if (err->pub.msg_code == JWRN_TOO_MUCH_DATA) FailWithMessage(cinfo);
+    ++err->pub.num_warnings;
+    if (!IsDamageWarning(err->pub.msg_code)) return;
+    if (err->damageWarnings++ == 0) {
+        // Into a fixed buffer: nothing may throw through libjpeg's C frames.
+        (*cinfo->err->format_message)(cinfo, err->message);
+        std::snprintf(err->damage, sizeof err->damage, "%s%s", err->message,
+                      err->pub.msg_code == JWRN_JPEG_EOF ? " (the file is truncated)" : "");
+    }
 }
 
 // A library does not write to stderr; everything worth saying becomes a PictureError.
@@ -123,8 +132,6 @@ std::string ClearMessage(const ErrorManager& err)
                "not supported)";
     case JERR_NO_BACKING_STORE:
         return "picture needs more memory to decode than allowed";
-    case JWRN_JPEG_EOF:
-        return text + " (the file is truncated)";
     default:
         return text;
     }
@@ -147,7 +154,14 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    [[noreturn]] void Fail() const { throw PictureError(ClearMessage(err)); }
+    // Damage met before the failure is what caused it: a header cut short ends in a
+    // fake end-of-image marker, and "no image" alone would hide why.
+    [[noreturn]] void Fail() const
+    {
+        if (err.damageWarnings > 0)
+            throw PictureError(std::string(err.damage) + "; " + ClearMessage(err));
+        throw PictureError(ClearMessage(err));
+    }
 
     jpeg_decompress_struct cinfo{};
     ErrorManager err{};
@@ -286,6 +300,8 @@ DecodedPicture Decode(std::span<const std::uint8_t> bytes, bool scaled, int minW
                            SizeText(picture.width, picture.height));
     }
     if (!DecodePhase(s, picture.pixels.data(), cmyk ? cmykRow.data() : nullptr)) s.Fail();
+    picture.damage = s.err.damage;
+    picture.damageWarnings = s.err.damageWarnings;
 
     // libjpeg-turbo leaves the X byte of BGRX undefined; Format_RGB32 wants it 0xFF.
     if (!cmyk)

@@ -3,8 +3,10 @@
 // every picture on a disc the same way the windows will show it.
 //
 // Pictures come from a disc we did not make, so nothing here trusts a file: every libjpeg error
-// and every warning that means damaged picture data becomes a PictureError, and what a picture
-// may allocate is capped before anything is allocated.
+// becomes a PictureError, and what a picture may allocate is capped before anything is
+// allocated. Damaged picture data that libjpeg still decodes (a truncated file, a bad code) is
+// no error: the picture comes back with its undecoded part grey, as every viewer shows it, and
+// with a note of the damage for the disc's author.
 
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +46,10 @@ struct DecodedPicture
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> pixels;
+    // What libjpeg said of the first damage it met in the picture data, empty when none; and
+    // how many such warnings it gave in all.
+    std::string damage;
+    int damageWarnings = 0;
 
     std::uint32_t Pixel(int x, int y) const
     {

@@ -303,8 +303,7 @@ private:
     {
         if (!checkedPictures_.insert(file.relative).second) return;
         if (const auto problem = picture_(file.path))
-            pictureDiagnostics_.push_back(
-                {file.relative, 0, Severity::Error, "not a decodable JPEG picture: " + *problem});
+            pictureDiagnostics_.push_back({file.relative, 0, problem->severity, problem->message});
     }
 
     Catalogue catalogue_;
@@ -324,17 +323,23 @@ std::vector<Diagnostic> CheckDisc(const std::filesystem::path& root, const Pictu
     return Checker(root, picture).Run();
 }
 
-std::optional<std::string> CheckPicture(const std::filesystem::path& file)
+std::optional<PictureProblem> CheckPicture(const std::filesystem::path& file)
 {
     try {
         const auto header = platform::ReadJpegFileHeader(file);
         // The screenshot window decodes it at full size; a picture past the cap never shows.
         platform::CheckDecodedSize(header.width, header.height);
         // The smallest scale still runs the whole entropy decoder, so damage shows.
-        platform::DecodeJpegFileScaled(file, 1, 1);
-        return std::nullopt;
+        const auto picture = platform::DecodeJpegFileScaled(file, 1, 1);
+        if (picture.damage.empty()) return std::nullopt;
+        std::string message = "damaged JPEG picture data: " + picture.damage;
+        if (picture.damageWarnings > 1)
+            message += " (and " + std::to_string(picture.damageWarnings - 1) + " more)";
+        return PictureProblem{Severity::Warning,
+                              message + "; the browser shows it with what is lost in grey"};
     } catch (const std::exception& e) {
-        return e.what();
+        return PictureProblem{Severity::Error,
+                              std::string("not a decodable JPEG picture: ") + e.what()};
     }
 }
 

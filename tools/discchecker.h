@@ -22,16 +22,26 @@ struct Diagnostic
     std::string message;
 };
 
-// Returns why the file is no decodable picture, or nothing when it decodes.
-using PictureCheck = std::function<std::optional<std::string>(const std::filesystem::path&)>;
+// What is wrong with a picture file: an error when it does not decode at all, a warning when it
+// decodes with damage that the browser shows as grey.
+struct PictureProblem
+{
+    Severity severity = Severity::Error;
+    std::string message;
+};
+
+// Returns what is wrong with the picture, or nothing when it decodes whole.
+using PictureCheck =
+    std::function<std::optional<PictureProblem>(const std::filesystem::path&)>;
 
 // Loads the catalogue as the window does and checks it and the items' files. The collator's
 // locale comes from the environment, as in the window.
 std::vector<Diagnostic> CheckDisc(const std::filesystem::path& root, const PictureCheck& picture);
 
 // The check the browser's own decoder makes of a picture: it reads the header, applies the
-// window's size cap and decodes the whole picture at the smallest scale.
-std::optional<std::string> CheckPicture(const std::filesystem::path& file);
+// window's size cap and decodes the whole picture at the smallest scale, telling what libjpeg
+// said of any damage.
+std::optional<PictureProblem> CheckPicture(const std::filesystem::path& file);
 
 // "DB/dbsoft.mob:12: error: message"
 std::string FormatDiagnostic(const Diagnostic& d);

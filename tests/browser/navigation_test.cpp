@@ -317,11 +317,15 @@ void NavigationTest::trickyPicturesThroughThePreview_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("shown");
+    // Damaged picture data shows what decodes, with no box; only what does not decode at all
+    // is shown as missing and reported.
     for (const char* good : {"baseline", "progressive", "arithmetic", "progressive-arithmetic",
-                             "grayscale", "cmyk", "extraneous-bytes-before-sof"})
+                             "grayscale", "cmyk", "extraneous-bytes-before-sof", "truncated",
+                             "truncated-progressive", "corrupt-entropy",
+                             "marker-inside-picture-data"})
         QTest::newRow(good) << QString::fromLatin1(good) << true;
-    for (const char* bad : {"truncated", "truncated-progressive", "corrupt-entropy", "12bit-header",
-                            "lossless-sof3", "60000x60000-header", "not-a-jpeg", "empty"})
+    for (const char* bad : {"truncated-in-header", "12bit-header", "lossless-sof3",
+                            "60000x60000-header", "not-a-jpeg", "empty"})
         QTest::newRow(bad) << QString::fromLatin1(bad) << false;
 }
 

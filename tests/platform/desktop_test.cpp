@@ -284,7 +284,8 @@ TEST(LoadFullPictureTest, OwnSizeAndColours)
 
 TEST(LoadFullPictureTest, TrickyFiles)
 {
-    // The good ones are 48 x 32 (see make_test_pictures.cpp).
+    // The good ones are 48 x 32 (see make_test_pictures.cpp). Damaged picture data still
+    // shows, grey where it is lost; only what does not decode at all throws.
     const std::pair<const char*, bool> cases[] = {
         {"baseline.jpg", true},
         {"progressive.jpg", true},
@@ -292,10 +293,11 @@ TEST(LoadFullPictureTest, TrickyFiles)
         {"grayscale.jpg", true},
         {"cmyk.jpg", true},
         {"extraneous-bytes-before-sof.jpg", true},
-        {"truncated.jpg", false},
-        {"truncated-progressive.jpg", false},
+        {"truncated.jpg", true},
+        {"truncated-progressive.jpg", true},
+        {"corrupt-entropy.jpg", true},
+        {"marker-inside-picture-data.jpg", true},
         {"truncated-in-header.jpg", false},
-        {"corrupt-entropy.jpg", false},
         {"60000x60000-header.jpg", false},
         {"zero-height-header.jpg", false},
         {"12bit-header.jpg", false},

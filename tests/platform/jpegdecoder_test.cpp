@@ -94,6 +94,7 @@ struct PictureFileCase
     const char* decodeError; // nullptr: both decoders succeed
     std::array<Rgb, 3> blocks;
     bool checkerboard; // the bottom half shows black and white (not a colour-blind case)
+    const char* damage = nullptr; // damaged picture data: it decodes, with this said of it
 };
 
 constexpr auto Y = JpegColourModel::YCbCr;
@@ -110,6 +111,12 @@ PictureFileCase Undecodable(const char* file, int width, int height, bool progre
                             const char* error)
 {
     return {file, nullptr, width, height, Y, progressive, false, error, {}, false};
+}
+
+// The picture data is damaged, but what libjpeg reads of it decodes; the rest comes out grey.
+PictureFileCase Damaged(const char* file, bool progressive, const char* damage)
+{
+    return {file, nullptr, 48, 32, Y, progressive, false, nullptr, {}, false, damage};
 }
 
 PictureFileCase BadHeader(const char* file, const char* error)
@@ -131,11 +138,11 @@ const PictureFileCase kPictureFiles[] = {
     // libjpeg warns about the junk, but the picture is whole: tolerated.
     Good("extraneous-bytes-before-sof.jpg", Y, false, false),
 
-    Undecodable("truncated.jpg", 48, 32, false, "Premature end of JPEG file"),
-    Undecodable("truncated-progressive.jpg", 48, 32, true, "Premature end of JPEG file"),
-    Undecodable("corrupt-entropy.jpg", 48, 32, false, "Corrupt JPEG data: bad Huffman code"),
-    Undecodable("marker-inside-picture-data.jpg", 48, 32, false,
-                "Corrupt JPEG data: premature end of data segment"),
+    Damaged("truncated.jpg", false, "Premature end of JPEG file (the file is truncated)"),
+    Damaged("truncated-progressive.jpg", true, "Premature end of JPEG file"),
+    Damaged("corrupt-entropy.jpg", false, "Corrupt JPEG data: bad Huffman code"),
+    Damaged("marker-inside-picture-data.jpg", false,
+            "Corrupt JPEG data: premature end of data segment"),
     Undecodable("60000x60000-header.jpg", 60000, 60000, false,
                 "picture too large: 60000 x 60000 pixels"),
 
@@ -169,6 +176,14 @@ protected:
         ASSERT_EQ(picture.width, width);
         ASSERT_EQ(picture.height, height);
         EXPECT_TRUE(EveryPixelOpaque(picture));
+        if (c.damage) {
+            EXPECT_NE(picture.damage.find(c.damage), std::string::npos)
+                << "the damage is told as \"" << picture.damage << "\"";
+            EXPECT_GE(picture.damageWarnings, 1);
+            return; // what is lost comes out grey
+        }
+        EXPECT_EQ(picture.damage, "");
+        EXPECT_EQ(picture.damageWarnings, 0);
         for (int i = 0; i < 3; ++i)
             EXPECT_TRUE(
                 IsNear(picture.Pixel((16 * i + 8) * width / 48, 8 * height / 32), c.blocks[i]))
@@ -207,7 +222,7 @@ TEST_P(PictureFileTest, FullSizeDecodeGivesThePictureOrSaysWhatIsWrong)
 
     // A decoder that stops after the first scan of a progressive file, or fills with grey, loses
     // the 2-pixel checkerboard.
-    if (!GetParam().checkerboard) return;
+    if (!GetParam().checkerboard || GetParam().damage) return;
     int darkest = 255, lightest = 0;
     for (int y = 16; y < 32; ++y)
         for (int x = 0; x < 48; ++x) {

@@ -72,10 +72,22 @@ TEST(DisccheckCliTest, ExitStatusTellsErrorsFromWarnings)
     EXPECT_NE(r.out.find("DB/dbjava.mob:1: warning: no full-size picture"), std::string::npos);
     EXPECT_TRUE(r.out.ends_with("0 errors, 1 warning\n")) << r.out;
 
-    // A truncated JPEG is an error, found by the real decoder.
-    const std::vector<std::uint8_t> truncated(picture.begin(),
-                                              picture.begin() + picture.size() / 2);
+    // A JPEG cut in its picture data still shows, with its tail grey: a warning that names
+    // the file and says what libjpeg found, from the real decoder.
+    const auto whole = Picture(320, 240); // large enough that half of it is picture data
+    const std::vector<std::uint8_t> truncated(whole.begin(), whole.begin() + whole.size() / 2);
     WritePicture(disc, "Data/Java/Data/game/foto.jpg", truncated);
+    r = Disccheck(Quote(disc.Root()));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("Data/Java/Data/game/foto.jpg: warning: damaged JPEG picture data: "
+                         "Premature end of JPEG file (the file is truncated)"),
+              std::string::npos)
+        << r.out;
+    EXPECT_TRUE(r.out.ends_with("0 errors, 1 warning\n")) << r.out;
+
+    // Cut in its header, it does not decode at all: an error.
+    const std::vector<std::uint8_t> header(picture.begin(), picture.begin() + 40);
+    WritePicture(disc, "Data/Java/Data/game/foto.jpg", header);
     r = Disccheck(Quote(disc.Root()));
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.out.find("Data/Java/Data/game/foto.jpg: error: not a decodable JPEG picture"),

@@ -10,12 +10,12 @@ namespace {
 
 // Pictures here are stand-ins: a file saying "BAD" does not decode, anything else does. The
 // real decoder is exercised through the command-line tests.
-std::optional<std::string> FakePictureCheck(const std::filesystem::path& file)
+std::optional<tools::PictureProblem> FakePictureCheck(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     std::string head(3, '\0');
     in.read(head.data(), 3);
-    if (head == "BAD") return "damaged";
+    if (head == "BAD") return tools::PictureProblem{tools::Severity::Error, "damaged"};
     return std::nullopt;
 }
 
@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                  WriteGoodGame(d, "game");
                  d.Write("Data/Java/Data/game/pic1.jpg", "BAD");
              },
-             {"Data/Java/Data/game/pic1.jpg: error: not a decodable JPEG picture: damaged"}},
+             {"Data/Java/Data/game/pic1.jpg: error: damaged"}},
         Case{"PictureThatIsAFolder",
              [](const TempDisc& d) {
                  d.Write("DB/dbjava.mob", "1@One@game\n");

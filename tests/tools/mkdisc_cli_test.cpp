@@ -285,9 +285,9 @@ TEST_F(MkdiscCliTest, TheLabelComesFromTheFolderAndTheImageGoesWhereItIsNamed)
 
 TEST_F(MkdiscCliTest, AnErrorOnTheDiscRefusesTheImageUnlessForced)
 {
-    // Damage that only the real decoder finds.
+    // Damage that only the real decoder finds: the picture's header cut short.
     auto picture = Picture(120, 90);
-    picture.resize(picture.size() / 2);
+    picture.resize(40);
     WriteBytes(disc_, "Data/Java/Data/game/foto.jpg", picture);
     const CommandResult check = RunCommand({DISCCHECK, paths_.disc});
     ASSERT_EQ(check.Status(), 1) << check.out;

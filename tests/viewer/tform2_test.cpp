@@ -116,6 +116,7 @@ private slots:
     void AFailedLoadIsReportedAndLeavesTheEmptySize_data();
     void AFailedLoadIsReportedAndLeavesTheEmptySize();
     void TheErrorBoxGivingBackTheFocusReportsNoMore();
+    void DamagedPictureDataShowsWhatDecodes();
     void EachActivationLoadsFromTheSource();
     void ReleasedWithItsPictureOnceClosed_data();
     void ReleasedWithItsPictureOnceClosed();
@@ -241,7 +242,7 @@ void TForm2Test::LargerThanTheScreenScrolls()
 void TForm2Test::AFailedLoadIsReportedAndLeavesTheEmptySize_data()
 {
     QTest::addColumn<QString>("name"); // in tests/data; empty: the source has no file
-    QTest::newRow("truncated") << QStringLiteral("truncated.jpg");
+    QTest::newRow("cut in its header") << QStringLiteral("truncated-in-header.jpg");
     QTest::newRow("not a picture") << QStringLiteral("not-a-jpeg.jpg");
     QTest::newRow("too large") << QStringLiteral("60000x60000-header.jpg");
     QTest::newRow("gone from the folder") << QStringLiteral("no-such-file.jpg");
@@ -269,6 +270,19 @@ void TForm2Test::AFailedLoadIsReportedAndLeavesTheEmptySize()
     QCOMPARE(reporter.messages.size(), 1);
 }
 
+void TForm2Test::DamagedPictureDataShowsWhatDecodes()
+{
+    // Cut in its picture data: the window shows the picture at its size, grey where it is
+    // lost, and no box; disccheck is where the author hears of it.
+    RecordingReporter reporter;
+    TForm2 form([] { return std::optional(kData / "truncated.jpg"); }, reporter);
+    RunModal(form, [&](TForm2& f) {
+        QCOMPARE(f.Picture().size(), QSize(48, 32));
+        QCOMPARE(ClientSize(f), QSize(48, 32));
+    });
+    QVERIFY(reporter.messages.isEmpty());
+}
+
 void TForm2Test::TheErrorBoxGivingBackTheFocusReportsNoMore()
 {
     FocusTakingReporter reporter;
@@ -276,7 +290,7 @@ void TForm2Test::TheErrorBoxGivingBackTheFocusReportsNoMore()
     TForm2 form(
         [&] {
             ++loads;
-            return std::optional(kData / "truncated.jpg");
+            return std::optional(kData / "truncated-in-header.jpg");
         },
         reporter);
     QWidget other(&form, Qt::Window); // a window that may take the focus under the modal one
