@@ -159,7 +159,8 @@ int main(int argc, char** argv)
     reporter.SetParent(&Form1);
     // The screenshot window made at start stays hidden; each preview click makes its own,
     // which loads the full-size picture of Form1's current item when it is activated and is
-    // released once it closes.
+    // released once it closes. Form1 is its transient parent, so that no window manager puts
+    // the modal window behind the main one, which would then look hung.
     auto Form2 = std::make_unique<viewer::TForm2>();
     Form1.Details().SetScreenshotOpener([&Form1, &reporter] {
         QPointer<viewer::TForm2> screenshot = new viewer::TForm2(
@@ -168,7 +169,7 @@ int main(int argc, char** argv)
                 if (file.empty()) return std::nullopt;
                 return file;
             },
-            reporter);
+            reporter, &Form1);
         screenshot->ShowModal();
     });
     Form1.show();

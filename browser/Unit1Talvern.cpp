@@ -11,9 +11,11 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWindow>
+#include <utility>
 
 namespace browser {
 
@@ -28,12 +30,16 @@ TForm1::TForm1(std::filesystem::path discRoot, platform::ErrorReporter& reporter
                platform::Opener& opener, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       catalogue_(std::make_unique<catalogue::Catalogue>(discRoot)),
-      files_(std::make_unique<platform::DiscFiles>(discRoot)), reporter_(reporter), opener_(opener)
+      files_(std::make_unique<platform::DiscFiles>(discRoot)), reports_(reporter), opener_(opener)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
     setFixedSize(kWindowWidth, kWindowHeight);
-    move(110, 105);
+    // Where it was designed to open, unless that leaves part of it, the close spot with it,
+    // off a small or scaled screen: a window without a frame cannot be pulled back.
+    const QScreen* where = screen();
+    move(where ? PlaceOnScreen(where->availableGeometry(), size(), kDesignedPlace)
+               : kDesignedPlace);
     // The 1-pixel border around the client area shows the window's own colour.
     QPalette p = palette();
     p.setColor(QPalette::Window, p.color(QPalette::Shadow));
@@ -64,7 +70,7 @@ TForm1::TForm1(std::filesystem::path discRoot, platform::ErrorReporter& reporter
         connect(c_.Label[k], &ClickLabel::doubleClicked, this,
                 [this, k] { Guard([this, k] { LabelDblClick(k + 1); }); });
     }
-    details_ = std::make_unique<ItemDetails>(*this, *files_, opener_, reporter_);
+    details_ = std::make_unique<ItemDetails>(*this, *files_, opener_, reports_);
     navigation_ = std::make_unique<Navigation>(*this);
     Navigation& nav = *navigation_;
     for (int k = 0; k < 7; ++k) {
@@ -102,12 +108,30 @@ TForm1::~TForm1()
     qApp->removeEventFilter(this);
 }
 
+void TForm1::HeldReports::Release(QObject* context)
+{
+    holding_ = false;
+    if (held_.isEmpty()) return;
+    QTimer::singleShot(0, context, [this, held = std::exchange(held_, {})] {
+        for (const QString& message : held)
+            target_.Report(message);
+    });
+}
+
+void TForm1::HeldReports::Report(const QString& message)
+{
+    if (holding_)
+        held_ << message;
+    else
+        target_.Report(message);
+}
+
 void TForm1::Guard(const std::function<void()>& handler)
 {
     try {
         handler();
     } catch (const std::exception& e) {
-        reporter_.Report(QString::fromUtf8(e.what()));
+        reports_.Report(QString::fromUtf8(e.what()));
     }
 }
 
@@ -117,14 +141,11 @@ void TForm1::showEvent(QShowEvent* event)
     if (shownOnce_) return;
     shownOnce_ = true;
     // The first activation runs before the window reaches the screen, so that its first
-    // frame already shows the catalogue. An error is told once the window is there, over
-    // it, rather than in a box standing alone on an empty screen.
-    try {
-        FormActivate();
-    } catch (const std::exception& e) {
-        const QString message = QString::fromUtf8(e.what());
-        QTimer::singleShot(0, this, [this, message] { reporter_.Report(message); });
-    }
+    // frame already shows the catalogue. What fails in it (a missing file, a first preview
+    // that will not decode) is told once the window is there, over it.
+    reports_.Hold();
+    Guard([this] { FormActivate(); });
+    reports_.Release(this);
 }
 
 void TForm1::FocusReturned(QWindow* now)
@@ -358,6 +379,11 @@ bool TForm1::DragEvent(QEvent* event)
     case QEvent::MouseButtonPress: {
         auto* e = static_cast<QMouseEvent*>(event);
         if (e->button() != Qt::LeftButton) return false;
+        // Presses that no control of the panels takes travel up to here too; only the band
+        // the panels leave free is the window's own.
+        const QPoint at = e->position().toPoint();
+        if (c_.Panel1->geometry().contains(at) || c_.Panel2->geometry().contains(at))
+            return false;
         if (windowHandle() && windowHandle()->startSystemMove()) return true;
         dragging_ = true;
         dragOffset_ = e->globalPosition().toPoint() - pos();

@@ -4,10 +4,12 @@
 // keep the names of the events they serve; families of controls (the 25 list slots, the 7
 // sections, the 4 sub-items) are served slot by slot.
 
+#include "errorreporter.h"
 #include "listgrid.h"
 #include "mainlayout.h"
 
 #include <QPoint>
+#include <QStringList>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
@@ -20,7 +22,6 @@ class Catalogue;
 }
 namespace platform {
 class DiscFiles;
-class ErrorReporter;
 class Opener;
 } // namespace platform
 
@@ -84,6 +85,24 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // Tells the user of failures through the window's reporter; while the first activation
+    // runs, before the window is on the screen, it holds them until the window is there, so
+    // that no box stands alone on an empty screen.
+    class HeldReports : public platform::ErrorReporter
+    {
+    public:
+        explicit HeldReports(platform::ErrorReporter& target) : target_(target) {}
+        void Hold() { holding_ = true; }
+        // Tells what was held once the event loop runs again, the window then shown.
+        void Release(QObject* context);
+        void Report(const QString& message) override;
+
+    private:
+        platform::ErrorReporter& target_;
+        bool holding_ = false;
+        QStringList held_;
+    };
+
     // Runs a handler; what it throws goes to the error reporter and ends only that handler.
     void Guard(const std::function<void()>& handler);
     void SelectSlot(int slot);
@@ -97,7 +116,7 @@ private:
 
     std::unique_ptr<catalogue::Catalogue> catalogue_;
     std::unique_ptr<platform::DiscFiles> files_;
-    platform::ErrorReporter& reporter_;
+    HeldReports reports_;
     platform::Opener& opener_;
     MainControls c_;
     std::unique_ptr<ItemDetails> details_;

@@ -150,6 +150,18 @@ QFont WindowFont(int pixelSize, bool bold)
     return f;
 }
 
+QPoint PlaceOnScreen(const QRect& available, QSize size, QPoint designed)
+{
+    // The right and bottom edges are pulled in first, then the left and top, which win where
+    // the window is larger than the room.
+    const int x = std::max(std::min(designed.x(), available.x() + available.width() - size.width()),
+                           available.x());
+    const int y =
+        std::max(std::min(designed.y(), available.y() + available.height() - size.height()),
+                 available.y());
+    return {x, y};
+}
+
 std::vector<artwork::Request> ArtworkRequests()
 {
     std::vector<artwork::Request> pictures;

@@ -5,6 +5,8 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <array>
 #include <string_view>
@@ -68,6 +70,14 @@ inline constexpr int kBorder = 1;
 inline constexpr int kListSlots = 25;
 inline constexpr int kSlotLeft = 192;
 inline constexpr int kSlotMaxWidth = 590;
+
+// The window's top-left corner as designed.
+inline constexpr QPoint kDesignedPlace(110, 105);
+
+// Where a window of `size` opens: at `designed` when it fits there within `available` (the
+// screen's room, in its own logical pixels); otherwise moved just enough to lie within it, and
+// where it is larger than the room, with its top-left corner in.
+QPoint PlaceOnScreen(const QRect& available, QSize size, QPoint designed);
 
 // Every picture of the layout's artwork, once for each size and band it is shown at.
 std::vector<artwork::Request> ArtworkRequests();

@@ -225,7 +225,9 @@ void PictureBox::mouseMoveEvent(QMouseEvent* event)
 ShapeBox::ShapeBox(QWidget* parent, const QColor& fill, const QColor& pen, int penWidth)
     : QWidget(parent), fill_(fill), pen_(pen), penWidth_(penWidth)
 {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The mouse over a frame is over the frame, not over the background picture beneath: a
+    // section's hover highlight stays there. Its presses pass up to the panel, which drags
+    // nothing.
 }
 
 void ShapeBox::paintEvent(QPaintEvent*)

@@ -7,7 +7,9 @@ set -eu
 # xorriso: mkdisc writes disc images with it. desktop-file-utils, appstream, man-db: the checks
 # of the installed desktop entry, metainfo and manual pages. dpkg-dev: CPack asks its
 # dpkg-shlibdeps for the package's dependencies, and file for which files are programs;
-# lintian checks the package.
+# lintian checks the package. qt6-base-private-dev: the window tests tell the platform that the
+# focus went to another application, as a desktop does. at-spi2-core, python3-pyatspi, dbus: the
+# end-to-end test reads the window the way a screen reader does.
 packages="
   cmake g++ make pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev libfontconfig-dev
@@ -20,6 +22,8 @@ packages="
   xorriso
   desktop-file-utils appstream man-db
   dpkg-dev file lintian
+  qt6-base-private-dev
+  at-spi2-core python3-pyatspi dbus
 "
 
 missing=""

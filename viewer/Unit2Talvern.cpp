@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPointer>
@@ -45,6 +46,14 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window)
     image1_ = new ScreenshotPicture;
     scroll_->setWidget(image1_);
     resize(ScreenshotPicture::kEmptySize);
+
+    // Where the focus goes while the window is open: to nothing means to another application.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+        if (!now)
+            focusLeftProgram_ = true;
+        else if (now != windowHandle())
+            focusLeftProgram_ = false;
+    });
 }
 
 TForm2::~TForm2()
@@ -86,10 +95,14 @@ bool TForm2::event(QEvent* event)
     case QEvent::WindowActivate:
         // The error box takes the focus and gives it back when it closes; that return is no
         // new activation, and loading again would only report the same failure once more.
+        // Nor is coming back from another application: the window keeps what it shows. The
+        // first activation always loads, whatever the desktop did with the focus before.
         if (reporting_ || returnFromReport_)
             returnFromReport_ = false;
-        else
+        else if (!activatedOnce_ || !focusLeftProgram_)
             FormActivate();
+        activatedOnce_ = true;
+        focusLeftProgram_ = false;
         break;
     case QEvent::WindowDeactivate:
         returnFromReport_ = reporting_;

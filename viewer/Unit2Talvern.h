@@ -66,6 +66,9 @@ private:
     QEventLoop* modalLoop_ = nullptr;
     bool reporting_ = false;
     bool returnFromReport_ = false;
+    bool activatedOnce_ = false;
+    bool focusLeftProgram_ = false; // the focus went to another application since
+
 };
 
 } // namespace viewer

@@ -222,14 +222,27 @@ void NavigationTest::anyMouseButtonPressesASection()
 void NavigationTest::hoverHighlightFollowsTheMouse()
 {
     Window w;
-    QTest::mouseMove(w.c().Menu[3], QPoint(3, 3));
-    QVERIFY(w.c().punkt[3]->isVisibleTo(w.form.get()));
-    QVERIFY(w.c().punkt[0]->isVisibleTo(w.form.get()));
-    QTest::mouseMove(w.Slot(3), QPoint(2, 2)); // over the list: the highlight stays
-    QVERIFY(w.c().punkt[3]->isVisibleTo(w.form.get()));
-    w.Nav().Image2MouseMove(); // over a background: only the current section's stays
-    QVERIFY(!w.c().punkt[3]->isVisibleTo(w.form.get()));
-    QVERIFY(w.c().punkt[0]->isVisibleTo(w.form.get()));
+    // The mouse moves over the window as a user's would; points are in Panel1.
+    const auto moveTo = [&w](QPoint inPanel) {
+        QTest::mouseMove(w.form->windowHandle(), w.c().Panel1->mapTo(w.form.get(), inPanel));
+        QCoreApplication::processEvents();
+    };
+    const auto lit = [&w](int section) { return w.c().punkt[section - 1]->isVisibleTo(w.form.get()); };
+    moveTo({50, 143 + 5}); // Menu4's caption
+    QVERIFY(lit(4));
+    QVERIFY(lit(1));
+    // Over the other controls the highlight stays: the list, the sub-item bar, the frames.
+    for (const QPoint other : {QPoint(200, 46 + 2 * 17 + 5), QPoint(186, 30), QPoint(185, 300),
+                               QPoint(493, 150), QPoint(787, 400)}) {
+        moveTo(other);
+        QVERIFY2(lit(4), qPrintable(QStringLiteral("lost over %1,%2").arg(other.x()).arg(other.y())));
+    }
+    moveTo({60, 400}); // the background picture: only the current section's stays
+    QVERIFY(!lit(4));
+    QVERIFY(lit(1));
+    moveTo({50, 143 + 5});
+    moveTo({150, 143 + 3}); // Menu4's button picture, right of its caption
+    QVERIFY(!lit(4));
 }
 
 void NavigationTest::blinkingStopsOnceTheMouseIsOverASubItem()

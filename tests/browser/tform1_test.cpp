@@ -2,6 +2,7 @@
 
 #include "windowfixture.h"
 
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -77,6 +78,12 @@ private slots:
     void missingFileShowsTheErrorAndKeepsTheDesignTexts();
     void laterActivationTriesTheLoadAgain();
     void dragByTheTopBandMovesTheWindow();
+    void pressOnTheWorkingAreaDragsNothing_data();
+    void pressOnTheWorkingAreaDragsNothing();
+    void badFirstPreviewToldOverTheShownWindow();
+    void placeOnScreen_data();
+    void placeOnScreen();
+    void opensWithinTheScreen();
     void closeHotSpotClosesTheWindow();
 };
 
@@ -358,6 +365,115 @@ void TForm1Test::dragByTheTopBandMovesTheWindow()
     QTest::mousePress(w.c().Image2, Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
     QTest::mouseRelease(w.c().Image2, Qt::LeftButton, Qt::NoModifier, QPoint(350, 350));
     QCOMPARE(w.form->pos(), QPoint(150, 135));
+}
+
+void TForm1Test::pressOnTheWorkingAreaDragsNothing_data()
+{
+    // Points in the client area, on controls that take no press of their own.
+    QTest::addColumn<QPoint>("at");
+    QTest::newRow("left column's background") << QPoint(60, 109 + 400);
+    QTest::newRow("a section button's bar") << QPoint(150, 109 + 50);
+    QTest::newRow("the sub-item bar's edge") << QPoint(186, 109 + 18);
+    QTest::newRow("the list frame's edge") << QPoint(185, 109 + 300);
+    QTest::newRow("the description box") << QPoint(600, 109 + 400);
+    QTest::newRow("the corner artwork between the hot spots") << QPoint(748 + 24, 35);
+}
+
+void TForm1Test::pressOnTheWorkingAreaDragsNothing()
+{
+    QFETCH(QPoint, at);
+    Window w(5);
+    QWidget* client = w.c().client;
+    const QPoint start = w.form->pos();
+    // The press goes to whatever control lies there, as the mouse's would, and travels up
+    // from it as far as no control takes it.
+    QTest::mousePress(client->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      client->mapTo(w.form.get(), at));
+    const QPoint to = at + QPoint(-40, 30);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), client->mapToGlobal(QPointF(to)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(client, &move);
+    QTest::mouseRelease(client->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                        client->mapTo(w.form.get(), to));
+    QCOMPARE(w.form->pos(), start);
+}
+
+void TForm1Test::badFirstPreviewToldOverTheShownWindow()
+{
+    // The first item's preview will not decode: the box must come over the window, not alone
+    // on an empty screen before it.
+    struct Reporter : testsupport::RecordingReporter
+    {
+        std::function<bool()> windowOnScreen;
+        QList<bool> onScreen;
+        void Report(const QString& message) override
+        {
+            onScreen << windowOnScreen();
+            RecordingReporter::Report(message);
+        }
+    } reporter;
+    testsupport::RecordingOpener opener;
+    TempDisc disc;
+    WriteDisc(disc, 5);
+    disc.Write("Data/Java/Data/f1/pic1.jpg", "not a picture");
+    TForm1 form(disc.Root(), reporter, opener);
+    reporter.windowOnScreen = [&form] {
+        return form.windowHandle() && form.windowHandle()->isVisible();
+    };
+    form.show();
+    QVERIFY(reporter.messages.isEmpty());
+    QTRY_COMPARE(reporter.messages.size(), 1);
+    QCOMPARE(reporter.onScreen, QList<bool>{true});
+    QVERIFY(reporter.messages[0].contains(QLatin1String("pic1.jpg")));
+    // The rest of the first activation went on: the description and the mark are there.
+    QCOMPARE(form.Controls().LabelAbout->text(), QStringLiteral("d"));
+    QCOMPARE(form.Controls().Label[0]->FontColour(), browser::colours::kAmber);
+}
+
+void TForm1Test::placeOnScreen_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QPoint>("expected");
+    QTest::newRow("room to spare") << QRect(0, 0, 1024, 768) << QPoint(110, 105);
+    QTest::newRow("just fits") << QRect(0, 0, 910, 705) << QPoint(110, 105);
+    QTest::newRow("a panel on the left") << QRect(200, 0, 1080, 768) << QPoint(200, 105);
+    QTest::newRow("a panel at the top") << QRect(0, 150, 1024, 768) << QPoint(110, 150);
+    QTest::newRow("too narrow by ten") << QRect(0, 0, 900, 768) << QPoint(100, 105);
+    QTest::newRow("too low by five") << QRect(0, 0, 1024, 700) << QPoint(110, 100);
+    QTest::newRow("640 x 480") << QRect(0, 0, 640, 480) << QPoint(0, 0);
+    QTest::newRow("1366 x 768 at 200 %") << QRect(0, 0, 683, 384) << QPoint(0, 0);
+    QTest::newRow("smaller, off the origin") << QRect(1920, 40, 640, 440) << QPoint(1920, 40);
+    QTest::newRow("a second screen to the left") << QRect(-1280, 0, 1280, 1024)
+                                                  << QPoint(-1280 + 480, 105);
+}
+
+void TForm1Test::placeOnScreen()
+{
+    QFETCH(QRect, available);
+    QFETCH(QPoint, expected);
+    QCOMPARE(browser::PlaceOnScreen(available, QSize(800, 600), browser::kDesignedPlace),
+             expected);
+}
+
+void TForm1Test::opensWithinTheScreen()
+{
+    // Run on screens of several sizes (tests/support/screens), each named with its logical
+    // size in TEST_SCREEN, so that a screen the platform did not take fails here.
+    Window w(5);
+    const QRect room = w.form->screen()->availableGeometry();
+    const QString expected = qEnvironmentVariable("TEST_SCREEN");
+    if (!expected.isEmpty())
+        QCOMPARE(QStringLiteral("%1x%2").arg(room.width()).arg(room.height()), expected);
+    const QPoint at = w.form->frameGeometry().topLeft();
+    if (room.contains(QRect(browser::kDesignedPlace, QSize(800, 600)))) {
+        QCOMPARE(at, browser::kDesignedPlace);
+        return;
+    }
+    // Moved just enough: inside along each side it fits, its top-left corner in along each
+    // side it does not.
+    QVERIFY(room.contains(at));
+    if (room.width() >= 800) QVERIFY(at.x() + 800 <= room.x() + room.width());
+    if (room.height() >= 600) QVERIFY(at.y() + 600 <= room.y() + room.height());
 }
 
 void TForm1Test::closeHotSpotClosesTheWindow()

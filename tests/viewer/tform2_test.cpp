@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <qpa/qwindowsysteminterface.h>
 #include <QWindow>
 #include <filesystem>
 #include <functional>
@@ -26,6 +27,15 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kData = TEST_DATA_DIR;
+
+// A picture that never decodes, counting how often the window asks for it.
+auto CountedUndecodable(int& loads)
+{
+    return [&loads] {
+        ++loads;
+        return std::optional(kData / "truncated-in-header.jpg");
+    };
+}
 
 class RecordingReporter : public platform::ErrorReporter
 {
@@ -117,6 +127,7 @@ private slots:
     void AFailedLoadIsReportedAndLeavesTheEmptySize();
     void TheErrorBoxGivingBackTheFocusReportsNoMore();
     void DamagedPictureDataShowsWhatDecodes();
+    void ComingBackFromAnotherApplicationLoadsNothing();
     void EachActivationLoadsFromTheSource();
     void ReleasedWithItsPictureOnceClosed_data();
     void ReleasedWithItsPictureOnceClosed();
@@ -283,16 +294,33 @@ void TForm2Test::DamagedPictureDataShowsWhatDecodes()
     QVERIFY(reporter.messages.isEmpty());
 }
 
+void TForm2Test::ComingBackFromAnotherApplicationLoadsNothing()
+{
+    // Switching to another program and back is no activation: no reload, and a failure's
+    // box does not come again.
+    FocusTakingReporter reporter;
+    int loads = 0;
+    TForm2 form(CountedUndecodable(loads), reporter);
+    RunModal(form, [&](TForm2& f) {
+        QTRY_COMPARE(QApplication::activeWindow(), &f);
+        QCoreApplication::processEvents();
+        QCOMPARE(loads, 1);
+        // The desktop gives the focus to another application, then back.
+        QWindowSystemInterface::handleWindowActivated(nullptr);
+        QTRY_VERIFY(QGuiApplication::focusWindow() == nullptr);
+        QWindowSystemInterface::handleWindowActivated(f.windowHandle());
+        QTRY_COMPARE(QApplication::activeWindow(), &f);
+        QCoreApplication::processEvents();
+        QCOMPARE(loads, 1);
+        QCOMPARE(reporter.messages.size(), 1);
+    });
+}
+
 void TForm2Test::TheErrorBoxGivingBackTheFocusReportsNoMore()
 {
     FocusTakingReporter reporter;
     int loads = 0;
-    TForm2 form(
-        [&] {
-            ++loads;
-            return std::optional(kData / "truncated-in-header.jpg");
-        },
-        reporter);
+    TForm2 form(CountedUndecodable(loads), reporter);
     QWidget other(&form, Qt::Window); // a window that may take the focus under the modal one
     RunModal(form, [&](TForm2& f) {
         // Back from the box, the window settles active with the one report.
