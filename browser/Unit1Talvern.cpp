@@ -1,5 +1,6 @@
 #include "Unit1Talvern.h"
 
+#include "accessibility.h"
 #include "catalogue.h"
 #include "desktop.h"
 #include "errorreporter.h"
@@ -10,9 +11,10 @@
 
 #include <QApplication>
 #include <QMouseEvent>
-#include <QScrollArea>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QWindow>
 #include <utility>
@@ -97,6 +99,8 @@ TForm1::TForm1(std::filesystem::path discRoot, platform::ErrorReporter& reporter
     connect(c_.bsSkinScrollBar2, &QScrollBar::valueChanged, this,
             [this](int v) { c_.ScrollBox1->verticalScrollBar()->setValue(v); });
 
+    SetUpAccessibility();
+
     connect(qApp, &QGuiApplication::focusWindowChanged, this,
             [this](QWindow* now) { FocusReturned(now); });
     // Every wheel notch over the window goes to the list, as the focused control.
@@ -106,6 +110,59 @@ TForm1::TForm1(std::filesystem::path discRoot, platform::ErrorReporter& reporter
 TForm1::~TForm1()
 {
     qApp->removeEventFilter(this);
+}
+
+void TForm1::SetUpAccessibility()
+{
+    InstallAccessibility();
+    // The title the banner's artwork draws; the window's own title stays its design name.
+    setAccessibleName(QString::fromUtf8(kBannerTitle));
+    Navigation& nav = *navigation_;
+    const auto guarded = [this](std::function<void()> action) {
+        return [this, action = std::move(action)] { Guard(action); };
+    };
+
+    // Alt+1 … Alt+7 press the sections, Alt+Q, W, E, R click the sub-items that have a
+    // caption: what the mouse reaches, from the keyboard. Every other key stays the list's.
+    const auto shortcut = [this](QKeySequence keys, std::function<void()> action) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, std::move(action));
+    };
+    for (int k = 0; k < 7; ++k) {
+        const auto press = guarded([&nav, k] { nav.MenuMouseDown(k + 1); });
+        c_.Menu[k]->SetAccessible(
+            {QAccessible::Button, {}, press, [this, k] { return CurrentSection == k + 1; }});
+        shortcut(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_1 + k)), press);
+    }
+    constexpr std::array<Qt::Key, 4> kSubItemKeys = {Qt::Key_Q, Qt::Key_W, Qt::Key_E, Qt::Key_R};
+    for (int k = 0; k < 4; ++k) {
+        ClickLabel* item = c_.ppunkt[k];
+        const auto click = guarded([&nav, item, k] {
+            if (!item->text().isEmpty()) nav.ppunktClick(k + 1);
+        });
+        item->SetAccessible(
+            {QAccessible::Button, {}, click, [item] { return item->font().underline(); }});
+        shortcut(QKeySequence(Qt::ALT | kSubItemKeys[size_t(k)]), click);
+    }
+    const auto showPicture = guarded([this] { details_->ImageShotClick(); });
+    c_.ImageShot->SetAccessible({QAccessible::Button,
+                                 QStringLiteral("Скриншот: открыть полноразмерную картинку"),
+                                 showPicture,
+                                 {}});
+    shortcut(QKeySequence(Qt::Key_Space), showPicture);
+
+    c_.LabelAbout->SetAccessible({QAccessible::EditableText, QStringLiteral("Описание"), {}, {}});
+    c_.LabelAboutText->SetAccessible({QAccessible::StaticText, {}, {}, {}});
+    c_.LabelPodScreenwotom->SetAccessible({QAccessible::StaticText, {}, {}, {}});
+    c_.Image4->SetAccessible(
+        {QAccessible::Button, QStringLiteral("Свернуть"), [this] { Image4Click(); }, {}});
+    c_.Image5->SetAccessible(
+        {QAccessible::Button, QStringLiteral("Закрыть"), [this] { Image5Click(); }, {}});
+    c_.ImageLink->SetAccessible({QAccessible::Link,
+                                 QStringLiteral("Сайт производителя"),
+                                 guarded([this] { details_->ImageLinkClick(); }),
+                                 {}});
+    c_.bsSkinStringGrid1->setAccessibleName(QStringLiteral("Список"));
+    c_.bsSkinStringGrid1->LinkSlots({c_.Label.begin(), c_.Label.end()});
 }
 
 void TForm1::HeldReports::Release(QObject* context)
@@ -302,6 +359,7 @@ void TForm1::MarkSelectedSlot()
     slot->SetFontColour(colours::kAmber);
     slot->SetBold(true);
     c_.bsSkinStringGrid1->SetRow(c_.bsSkinStringGrid1->TopRow() + SelectedSlot - 1);
+    c_.bsSkinStringGrid1->AnnounceCurrent();
 }
 
 void TForm1::OpenSelectedItem()
@@ -382,8 +440,7 @@ bool TForm1::DragEvent(QEvent* event)
         // Presses that no control of the panels takes travel up to here too; only the band
         // the panels leave free is the window's own.
         const QPoint at = e->position().toPoint();
-        if (c_.Panel1->geometry().contains(at) || c_.Panel2->geometry().contains(at))
-            return false;
+        if (c_.Panel1->geometry().contains(at) || c_.Panel2->geometry().contains(at)) return false;
         if (windowHandle() && windowHandle()->startSystemMove()) return true;
         dragging_ = true;
         dragOffset_ = e->globalPosition().toPoint() - pos();

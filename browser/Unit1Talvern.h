@@ -103,6 +103,8 @@ private:
         QStringList held_;
     };
 
+    // Names and roles for screen readers, and the keys that reach what the mouse reaches.
+    void SetUpAccessibility();
     // Runs a handler; what it throws goes to the error reporter and ends only that handler.
     void Guard(const std::function<void()>& handler);
     void SelectSlot(int slot);

@@ -1,8 +1,10 @@
 #include "listgridwidget.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QWheelEvent>
 
 namespace browser {
@@ -61,6 +63,50 @@ void ListGridWidget::SetEvents(catalogue::ListGrid::Events events)
     model_.SetEvents(std::move(events));
 }
 
+void ListGridWidget::SetRowCount(int count)
+{
+    items_ = std::max(count, 0);
+    ++fills_;
+    model_.SetRowCount(count);
+}
+
+QRect ListGridWidget::SlotRectOfRow(int row) const
+{
+    const int slot = row - model_.TopRow();
+    if (row >= items_ || slot < 0 || size_t(slot) >= slots_.size()) return {};
+    const QWidget* label = slots_[size_t(slot)];
+    return {label->mapToGlobal(QPoint(0, 0)), label->size()};
+}
+
+void ListGridWidget::AnnounceCurrent()
+{
+    // Told once the action that moved the row is over: a new list is filled through moves of
+    // the old one, which are no news to the listener. (Not only while a screen reader is
+    // active: Qt then sends the events nowhere, and a move costs one more timer.)
+    if (announcing_) return;
+    announcing_ = true;
+    QTimer::singleShot(0, this, [this] {
+        announcing_ = false;
+        Announce();
+    });
+}
+
+void ListGridWidget::Announce()
+{
+    if (items_ == 0) return;
+    const std::pair now(model_.Row(), fills_);
+    if (now == announced_) return;
+    announced_ = now;
+    QAccessibleEvent selection(this, QAccessible::Selection);
+    selection.setChild(now.first);
+    QAccessible::updateAccessibility(&selection);
+    if (hasFocus()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(now.first);
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
 void ListGridWidget::LinkScrollBar(QScrollBar* bar)
 {
     bar_ = bar;
@@ -86,6 +132,7 @@ void ListGridWidget::keyPressEvent(QKeyEvent* event)
     const auto key = KeyOf(event->key());
     const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
     Guarded([&] { model_.PressKey(key, ctrl); });
+    AnnounceCurrent();
     event->accept();
 }
 
@@ -100,7 +147,10 @@ void ListGridWidget::TakeWheel(QWheelEvent* event)
     wheelRemainder_ += event->angleDelta().y();
     const int notches = wheelRemainder_ / 120;
     wheelRemainder_ -= notches * 120;
-    if (notches != 0) Guarded([&] { model_.Wheel(-notches); });
+    if (notches != 0) {
+        Guarded([&] { model_.Wheel(-notches); });
+        AnnounceCurrent();
+    }
     event->accept();
 }
 

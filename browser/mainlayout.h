@@ -71,6 +71,9 @@ inline constexpr int kListSlots = 25;
 inline constexpr int kSlotLeft = 192;
 inline constexpr int kSlotMaxWidth = 590;
 
+// The product title that the banner's artwork draws (as outlines, in resources/image1.svg).
+inline constexpr const char* kBannerTitle = "Мобильный диск";
+
 // The window's top-left corner as designed.
 inline constexpr QPoint kDesignedPlace(110, 105);
 

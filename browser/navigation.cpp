@@ -1,6 +1,7 @@
 #include "navigation.h"
 
 #include "Unit1Talvern.h"
+#include "accessibility.h"
 #include "catalogue.h"
 #include "categories.h"
 #include "listgridwidget.h"
@@ -79,7 +80,12 @@ void Navigation::MenuMouseDown(int section)
 {
     const MainControls& c = form_.Controls();
     const auto& cat = form_.Catalogue();
+    const int before = form_.CurrentSection;
     form_.CurrentSection = section;
+    if (before != section) {
+        TellCheckedChanged(c.Menu[static_cast<size_t>(before - 1)]);
+        TellCheckedChanged(c.Menu[static_cast<size_t>(section - 1)]);
+    }
 
     c.LabelAboutText->setVisible(section == 5);
     if (section == 5) c.LabelAboutText->SetCaption(Text(cat.AboutManualText()));

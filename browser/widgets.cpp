@@ -30,6 +30,12 @@ void ClickLabel::setText(const QString& text)
 {
     text_ = text;
     update();
+    if (QAccessible::isActive()) {
+        // A control named by its caption is renamed; a text's reader hears the text changed.
+        const bool named = accessible_.name.isEmpty();
+        QAccessibleEvent changed(this, named ? QAccessible::NameChanged : QAccessible::TextUpdated);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void ClickLabel::setAlignment(Qt::Alignment alignment)
@@ -97,9 +103,16 @@ void ClickLabel::SetBold(bool bold, bool underline)
 {
     QFont f = font();
     if (f.bold() == bold && f.underline() == underline) return;
+    const bool wasUnderlined = f.underline();
     f.setBold(bold);
     f.setUnderline(underline);
     setFont(f);
+    if (wasUnderlined != underline && accessible_.checked && QAccessible::isActive()) {
+        QAccessible::State state;
+        state.checked = true;
+        QAccessibleStateChangeEvent changed(this, state);
+        QAccessible::updateAccessibility(&changed);
+    }
     if (autoSize_) FitToCaption();
     update();
 }

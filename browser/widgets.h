@@ -2,11 +2,22 @@
 // The few kinds of control the main window is made of, each as plain as it can be: a label that
 // reports clicks and moves, a picture, a filled rectangle.
 
+#include <QAccessible>
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
+#include <functional>
 
 namespace browser {
+
+// What a control is to a screen reader, and what pressing it does there; see accessibility.h.
+struct AccessibleControl
+{
+    QAccessible::Role role = QAccessible::NoRole; // NoRole: decoration, not announced
+    QString name;                                 // empty: a label's own text
+    std::function<void()> press;                  // empty: nothing to press
+    std::function<bool()> checked;                // empty: not a control that is on or off
+};
 
 // A text label that sizes itself to its caption (up to a maximum width, past which the text is
 // cut), or, word-wrapped, grows downwards; it reports presses, clicks, double clicks and moves
@@ -33,6 +44,9 @@ public:
     QColor FontColour() const;
     void SetBold(bool bold, bool underline = false);
 
+    const AccessibleControl& Accessible() const { return accessible_; }
+    void SetAccessible(AccessibleControl accessible) { accessible_ = std::move(accessible); }
+
 signals:
     void pressed(Qt::MouseButton button);
     void clicked();
@@ -57,6 +71,7 @@ private:
     bool autoSize_ = false;
     int maxWidth_ = QWIDGETSIZE_MAX;
     bool pressedInside_ = false;
+    AccessibleControl accessible_;
 };
 
 // A picture: artwork from an SVG resource, drawn crisply at the screen's scale, or a decoded
@@ -82,6 +97,9 @@ public:
     // band, where it starts a drag).
     void SetClickable(bool clickable) { clickable_ = clickable; }
 
+    const AccessibleControl& Accessible() const { return accessible_; }
+    void SetAccessible(AccessibleControl accessible) { accessible_ = std::move(accessible); }
+
 signals:
     void clicked();
     void moved();
@@ -103,6 +121,7 @@ private:
     bool proportional_ = false;
     bool clickable_ = false;
     bool pressedInside_ = false;
+    AccessibleControl accessible_;
 };
 
 // A rectangle with a fill and a pen drawn inside its edge.

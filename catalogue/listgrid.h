@@ -21,8 +21,9 @@
 
 namespace catalogue {
 
-// Raised when a row outside 0..RowCount-1 is made current or written. The text is what the
-// user sees in the error box after clicking an empty slot, so it is fixed.
+// Raised when a row outside 0..RowCount-1 is made current or written: a caller's mistake. The
+// window never makes it (a click on the blank slots below the last title is dropped before it
+// gets here), so the text only ever reaches an error box if that guard is broken.
 class GridIndexError : public std::out_of_range
 {
 public:

@@ -28,7 +28,9 @@ TForm2::TForm2(PictureSource source, platform::ErrorReporter& reporter, QWidget*
     reporter_ = &reporter;
 }
 
-TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window)
+// A dialog, not a plain window: only a dialog is told to the window manager as transient for the
+// main window (WM_TRANSIENT_FOR on X11), which keeps the modal window above it.
+TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Dialog)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Screenshot"));

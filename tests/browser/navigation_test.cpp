@@ -6,6 +6,7 @@
 #include "navigation.h"
 #include "windowfixture.h"
 
+#include <QAccessible>
 #include <QScrollArea>
 #include <QTimer>
 
@@ -97,6 +98,9 @@ private slots:
     void openingTheSelectedItem();
     void fullSizePictureCursorAndClick();
     void linkOpensTheMakersSite();
+    void controlsTellScreenReadersWhatTheyAre();
+    void screenReaderPressesAControl();
+    void keysReachWhatTheMouseReaches();
 };
 
 void NavigationTest::everySubItemOfEverySection_data()
@@ -227,7 +231,9 @@ void NavigationTest::hoverHighlightFollowsTheMouse()
         QTest::mouseMove(w.form->windowHandle(), w.c().Panel1->mapTo(w.form.get(), inPanel));
         QCoreApplication::processEvents();
     };
-    const auto lit = [&w](int section) { return w.c().punkt[section - 1]->isVisibleTo(w.form.get()); };
+    const auto lit = [&w](int section) {
+        return w.c().punkt[section - 1]->isVisibleTo(w.form.get());
+    };
     moveTo({50, 143 + 5}); // Menu4's caption
     QVERIFY(lit(4));
     QVERIFY(lit(1));
@@ -235,7 +241,8 @@ void NavigationTest::hoverHighlightFollowsTheMouse()
     for (const QPoint other : {QPoint(200, 46 + 2 * 17 + 5), QPoint(186, 30), QPoint(185, 300),
                                QPoint(493, 150), QPoint(787, 400)}) {
         moveTo(other);
-        QVERIFY2(lit(4), qPrintable(QStringLiteral("lost over %1,%2").arg(other.x()).arg(other.y())));
+        QVERIFY2(lit(4),
+                 qPrintable(QStringLiteral("lost over %1,%2").arg(other.x()).arg(other.y())));
     }
     moveTo({60, 400}); // the background picture: only the current section's stays
     QVERIFY(!lit(4));
@@ -332,10 +339,10 @@ void NavigationTest::trickyPicturesThroughThePreview_data()
     QTest::addColumn<bool>("shown");
     // Damaged picture data shows what decodes, with no box; only what does not decode at all
     // is shown as missing and reported.
-    for (const char* good : {"baseline", "progressive", "arithmetic", "progressive-arithmetic",
-                             "grayscale", "cmyk", "extraneous-bytes-before-sof", "truncated",
-                             "truncated-progressive", "corrupt-entropy",
-                             "marker-inside-picture-data"})
+    for (const char* good :
+         {"baseline", "progressive", "arithmetic", "progressive-arithmetic", "grayscale", "cmyk",
+          "extraneous-bytes-before-sof", "truncated", "truncated-progressive", "corrupt-entropy",
+          "marker-inside-picture-data"})
         QTest::newRow(good) << QString::fromLatin1(good) << true;
     for (const char* bad : {"truncated-in-header", "12bit-header", "lossless-sof3",
                             "60000x60000-header", "not-a-jpeg", "empty"})
@@ -430,6 +437,120 @@ void NavigationTest::linkOpensTheMakersSite()
     QTest::mouseClick(w.c().ImageLink, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     QCOMPARE(w.opener.opened.size(), 1);
     QVERIFY(w.opener.opened[0].startsWith(QLatin1String("http")));
+}
+
+void NavigationTest::controlsTellScreenReadersWhatTheyAre()
+{
+    Window w;
+    w.PressSection(5); // two sub-items: the other two are empty
+    w.PressSection(1);
+    const auto& c = w.c();
+    const auto a = [](QObject* o) { return QAccessible::queryAccessibleInterface(o); };
+    QCOMPARE(a(w.form.get())->text(QAccessible::Name), QStringLiteral("Мобильный диск"));
+
+    enum Checked { NotCheckable, Off, On };
+    const struct
+    {
+        const char* what;
+        QWidget* control;
+        QAccessible::Role role;
+        QString name;
+        Checked checked;
+    } rows[] = {
+        {"current section", c.Menu[0], QAccessible::Button, "m1", On},
+        {"another section", c.Menu[6], QAccessible::Button, "m37", Off},
+        {"underlined sub-item", c.ppunkt[0], QAccessible::Button, "m2", On},
+        {"another sub-item", c.ppunkt[3], QAccessible::Button, "m5", Off},
+        {"preview", c.ImageShot, QAccessible::Button, "Скриншот: открыть полноразмерную картинку",
+         NotCheckable},
+        {"description", c.LabelAbout, QAccessible::EditableText, "Описание", NotCheckable},
+        {"minimise", c.Image4, QAccessible::Button, "Свернуть", NotCheckable},
+        {"close", c.Image5, QAccessible::Button, "Закрыть", NotCheckable},
+        {"web link", c.ImageLink, QAccessible::Link, "Сайт производителя", NotCheckable},
+    };
+    for (const auto& r : rows) {
+        QAccessibleInterface* i = a(r.control);
+        QVERIFY2(i, r.what);
+        QVERIFY2(i->role() == r.role, r.what);
+        QCOMPARE(i->text(QAccessible::Name), r.name);
+        QVERIFY2(!i->state().invisible, r.what);
+        QVERIFY2(i->state().checkable == (r.checked != NotCheckable), r.what);
+        QVERIFY2(i->state().checked == (r.checked == On), r.what);
+        const bool pressable = r.role != QAccessible::EditableText;
+        QVERIFY2(pressable == i->actionInterface()->actionNames().contains(
+                                  QAccessibleActionInterface::pressAction()),
+                 r.what);
+    }
+
+    // The description is read-only text holding the item's description.
+    QAccessibleInterface* about = a(c.LabelAbout);
+    QVERIFY(about->state().readOnly);
+    QCOMPARE(about->text(QAccessible::Value), QStringLiteral("About c1a"));
+    QCOMPARE(about->textInterface()->text(0, about->textInterface()->characterCount()),
+             QStringLiteral("About c1a"));
+    // The notice is read as text, where it shows.
+    w.PressSection(2);
+    QCOMPARE(a(c.LabelPodScreenwotom)->role(), QAccessible::StaticText);
+    QCOMPARE(a(c.LabelPodScreenwotom)->text(QAccessible::Name), c.LabelPodScreenwotom->text());
+    // Decorations and empty sub-items are nothing to meet.
+    for (browser::PictureBox* nothing : {c.Image2, c.sectionImages[0], c.punkt[0]})
+        QVERIFY(a(nothing)->state().invisible);
+    w.PressSection(5);
+    QVERIFY(a(c.ppunkt[2])->state().invisible);
+}
+
+void NavigationTest::screenReaderPressesAControl()
+{
+    Window w;
+    const auto press = [](QWidget* control) {
+        QAccessible::queryAccessibleInterface(control)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+    };
+    press(w.c().Menu[1]);
+    QCOMPARE(w.form->CurrentSection, 2);
+    QVERIFY(QAccessible::queryAccessibleInterface(w.c().Menu[1])->state().checked);
+    QVERIFY(!QAccessible::queryAccessibleInterface(w.c().Menu[0])->state().checked);
+    press(w.c().ppunkt[1]);
+    QCOMPARE(w.Underlined(), 2);
+    QCOMPARE(w.form->CurrentCategory, 5);
+    press(w.c().ImageLink);
+    QCOMPARE(w.opener.opened.size(), 1);
+}
+
+void NavigationTest::keysReachWhatTheMouseReaches()
+{
+    Window w;
+    int shown = 0;
+    w.Details().SetScreenshotOpener([&] { ++shown; });
+    w.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+
+    const struct
+    {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int section, category, underlined, shown;
+    } steps[] = {
+        {"Alt+2 presses section 2", Qt::Key_2, Qt::AltModifier, 2, 4, 1, 0},
+        {"Alt+W clicks its sub-item 2", Qt::Key_W, Qt::AltModifier, 2, 5, 2, 0},
+        {"Alt+5 presses section 5", Qt::Key_5, Qt::AltModifier, 5, 12, 1, 0},
+        {"Alt+R: its sub-item 4 is empty", Qt::Key_R, Qt::AltModifier, 5, 12, 1, 0},
+        {"Alt+7 presses section 7", Qt::Key_7, Qt::AltModifier, 7, 16, 1, 0},
+        {"Alt+1 presses section 1", Qt::Key_1, Qt::AltModifier, 1, 1, 1, 0},
+        {"Space shows the full-size picture", Qt::Key_Space, Qt::NoModifier, 1, 1, 1, 1},
+        {"Down still moves the list", Qt::Key_Down, Qt::NoModifier, 1, 1, 1, 1},
+        {"Space: the second item has none", Qt::Key_Space, Qt::NoModifier, 1, 1, 1, 1},
+    };
+    for (const auto& s : steps) {
+        QTest::keyClick(QApplication::focusWidget(), s.key, s.mods);
+        QVERIFY2(w.form->CurrentSection == s.section, s.what);
+        QVERIFY2(w.form->CurrentCategory == s.category, s.what);
+        QVERIFY2(w.Underlined() == s.underlined, s.what);
+        QVERIFY2(shown == s.shown, s.what);
+    }
+    QCOMPARE(w.form->SelectedSlot, 2);
+    QVERIFY(w.reporter.messages.isEmpty());
 }
 
 QTEST_MAIN(NavigationTest)

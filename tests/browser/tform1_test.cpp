@@ -1,7 +1,9 @@
 // The main window on a small fixture disc, driven through real mouse and key events.
 
+#include "accessibleevents.h"
 #include "windowfixture.h"
 
+#include <QAccessible>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -85,6 +87,9 @@ private slots:
     void placeOnScreen();
     void opensWithinTheScreen();
     void closeHotSpotClosesTheWindow();
+    void screenReaderListHasEveryTitle();
+    void screenReaderSeesTheSelectionMove();
+    void screenReaderHearsTheSelectionMove();
 };
 
 void TForm1Test::frameIsFixedBorderlessAt110x105()
@@ -390,8 +395,8 @@ void TForm1Test::pressOnTheWorkingAreaDragsNothing()
     QTest::mousePress(client->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                       client->mapTo(w.form.get(), at));
     const QPoint to = at + QPoint(-40, 30);
-    QMouseEvent move(QEvent::MouseMove, QPointF(to), client->mapToGlobal(QPointF(to)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), client->mapToGlobal(QPointF(to)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(client, &move);
     QTest::mouseRelease(client->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                         client->mapTo(w.form.get(), to));
@@ -443,16 +448,15 @@ void TForm1Test::placeOnScreen_data()
     QTest::newRow("640 x 480") << QRect(0, 0, 640, 480) << QPoint(0, 0);
     QTest::newRow("1366 x 768 at 200 %") << QRect(0, 0, 683, 384) << QPoint(0, 0);
     QTest::newRow("smaller, off the origin") << QRect(1920, 40, 640, 440) << QPoint(1920, 40);
-    QTest::newRow("a second screen to the left") << QRect(-1280, 0, 1280, 1024)
-                                                  << QPoint(-1280 + 480, 105);
+    QTest::newRow("a second screen to the left")
+        << QRect(-1280, 0, 1280, 1024) << QPoint(-1280 + 480, 105);
 }
 
 void TForm1Test::placeOnScreen()
 {
     QFETCH(QRect, available);
     QFETCH(QPoint, expected);
-    QCOMPARE(browser::PlaceOnScreen(available, QSize(800, 600), browser::kDesignedPlace),
-             expected);
+    QCOMPARE(browser::PlaceOnScreen(available, QSize(800, 600), browser::kDesignedPlace), expected);
 }
 
 void TForm1Test::opensWithinTheScreen()
@@ -481,6 +485,110 @@ void TForm1Test::closeHotSpotClosesTheWindow()
     Window w(5);
     QTest::mouseClick(w.c().Image5, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     QVERIFY(!w.form->isVisible());
+}
+
+namespace {
+
+// The item a screen reader takes as the list's current one: the only one selected.
+int SelectedItem(QAccessibleInterface* list)
+{
+    int selected = -1;
+    for (int k = 0; k < list->childCount(); ++k)
+        if (list->child(k)->state().selected) {
+            if (selected >= 0) return -2;
+            selected = k;
+        }
+    return selected;
+}
+
+} // namespace
+
+void TForm1Test::screenReaderListHasEveryTitle()
+{
+    Window w(30);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(w.Grid());
+    QVERIFY(list);
+    QCOMPARE(list->role(), QAccessible::List);
+    // All 30 titles, though the slots show 25; those out of sight are off the screen.
+    QCOMPARE(list->childCount(), 30);
+    QAccessibleInterface* last = list->child(29);
+    QCOMPARE(last->role(), QAccessible::ListItem);
+    QCOMPARE(last->text(QAccessible::Name), QStringLiteral("Title 030"));
+    QCOMPARE(last->parent(), list);
+    QCOMPARE(list->indexOfChild(last), 29);
+    QVERIFY(last->state().offscreen);
+    QCOMPARE(list->child(0)->rect(), QRect(w.Slot(1)->mapToGlobal(QPoint()), w.Slot(1)->size()));
+    QCOMPARE(list->child(30), nullptr);
+    QCOMPARE(SelectedItem(list), 0);
+
+    // Category 2's three items in place of category 1's; an empty category has none, not the
+    // grid's one blank row.
+    w.form->CurrentCategory = 2;
+    w.form->FillCategoryList();
+    QCOMPARE(list->childCount(), 3);
+    QCOMPARE(list->child(2)->text(QAccessible::Name), QStringLiteral("Second C"));
+    QVERIFY(!last->isValid());
+    w.form->CurrentCategory = 3;
+    w.form->FillCategoryList();
+    QCOMPARE(list->childCount(), 0);
+
+    // The slots stand for the items: a screen reader does not meet them twice.
+    QVERIFY(QAccessible::queryAccessibleInterface(w.Slot(1))->state().invisible);
+}
+
+void TForm1Test::screenReaderSeesTheSelectionMove()
+{
+    Window w(30);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(w.Grid());
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int row;
+        const char* title;
+    } moves[] = {{Qt::Key_Down, Qt::NoModifier, 1, "Title 002"},
+                 {Qt::Key_End, Qt::ControlModifier, 29, "Title 030"},
+                 {Qt::Key_Up, Qt::NoModifier, 28, "Title 029"}};
+    for (const auto& m : moves) {
+        w.Key(m.key, m.mods);
+        QCOMPARE(SelectedItem(list), m.row);
+        QAccessibleInterface* item = list->child(m.row);
+        QCOMPARE(item->text(QAccessible::Name), QString::fromUtf8(m.title));
+        QVERIFY(!item->state().offscreen);
+        QCOMPARE(item->state().focused, w.Grid()->hasFocus());
+    }
+}
+
+void TForm1Test::screenReaderHearsTheSelectionMove()
+{
+    // Qt sends accessibility events only where a screen reader listens: the offscreen
+    // platform has none, so this runs again as tform1_test_accessibility_bus.
+    if (!qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
+        QSKIP("no accessibility bus: see tform1_test_accessibility_bus");
+    QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000); // once Qt has found the bus
+    testsupport::AccessibleEvents events;
+    Window w(30);
+    w.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    QTRY_VERIFY(w.Grid()->hasFocus());
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(w.Grid());
+
+    for (const auto& [key, row] : {std::pair(Qt::Key_Down, 1), {Qt::Key_PageDown, 25}}) {
+        w.Key(key);
+        QTRY_COMPARE(events.LastChild(QAccessible::Focus, w.Grid()), row);
+        QCOMPARE(list->focusChild(), list->child(row));
+    }
+    // Told once per move, not once for each of the nested steps that made it; a new list is
+    // told from its first item.
+    const int told = events.Count(QAccessible::Focus, w.Grid());
+    w.Key(Qt::Key_Up);
+    QTRY_COMPARE(events.LastChild(QAccessible::Focus, w.Grid()), 24);
+    w.Key(Qt::Key_Left); // moves nothing
+    w.form->CurrentCategory = 2;
+    w.form->FillCategoryList();
+    QTRY_COMPARE(events.LastChild(QAccessible::Focus, w.Grid()), 0);
+    QTest::qWait(50);
+    QCOMPARE(events.Count(QAccessible::Focus, w.Grid()), told + 2);
 }
 
 QTEST_MAIN(TForm1Test)

@@ -85,6 +85,35 @@ click_sub_item()
 
 focus_main() { xdo windowfocus --sync "$win" || die "xdotool could not focus the window"; }
 
+# The window's top-left corner on the screen is X,Y.
+window_at()
+{
+    geometry=$(xdo getwindowgeometry --shell "$win") || return 1
+    X=-1 Y=-1
+    eval "$geometry"
+    [ "$X" -eq "$1" ] && [ "$Y" -eq "$2" ]
+}
+
+# drag X Y DX DY: the left button pressed at X,Y, moved by DX,DY and let go.
+drag()
+{
+    xdo mousemove "$1" "$2" mousedown 1 mousemove --sync $(($1 + $3)) $(($2 + $4)) \
+        mouseup 1 || die "xdotool could not drag from $1,$2"
+}
+
+# What the program does in its own time after an event that must change nothing: a settled
+# pause before the check.
+settle() { sleep 0.5; }
+
+# Section K's marker lit: the blue light in its socket, where the unlit one is white and grey.
+marker_lit()
+{
+    top=$(echo "$MENU_TOPS" | cut -d' ' -f"$1")
+    at_least "$(count "$(rect 10 $((top - 5 + 5)) 21 21)" "58,138,224" 60)" 60
+}
+marker_unlit() { ! marker_lit "$1"; }
+move_to() { xdo mousemove --sync "$1" "$2" || die "xdotool could not move the pointer to $1,$2"; }
+
 # The stand-in xdg-open writes a line per call: its arguments, space-separated.
 opened_count() { if [ -f "$opened" ]; then wc -l <"$opened"; else echo 0; fi; }
 opened_at_least() { [ "$(opened_count)" -ge "$1" ]; }
@@ -232,6 +261,31 @@ check "sub-item bar filled with amber" \
     at_least "$(count "$(rect 186 19 600 19)" "$AMBER" 8)" $((600 * 19 / 2))
 check "slot 5 not selected at start" slot_not_selected 5
 
+# Only the top band drags the window. A press that no control takes on the working area (the
+# left column's background, the list frame beside a title) moves nothing.
+drag $((WIN_X + 400)) $((WIN_Y + 60)) 60 40
+expect "a drag by the top band moves the window by as much" window_at $((WIN_X + 60)) $((WIN_Y + 40))
+drag $((WIN_X + 460)) $((WIN_Y + 100)) -60 -40
+expect "and a drag back puts it back" window_at "$WIN_X" "$WIN_Y"
+for at in "150 350" "420 300"; do
+    drag $((P1_X + ${at% *})) $((P1_Y + ${at#* })) 60 40
+    settle
+    check "a drag from $at on the working area moves nothing" window_at "$WIN_X" "$WIN_Y"
+done
+
+# A section's highlight stays while the pointer goes on over the list, the sub-item bar and the
+# frames, and goes when it next comes over a background picture; the current section's stays.
+move_to $((P1_X + 35 + 10)) $((P1_Y + $(echo "$MENU_TOPS" | cut -d' ' -f3) + 10))
+expect "section 3 lit under the pointer" marker_lit 3
+for at in "202 183" "420 300" "750 28" "187 250"; do
+    move_to $((P1_X + ${at% *})) $((P1_Y + ${at#* }))
+    settle
+    check "section 3 still lit with the pointer at $at (list, frame, bar, frame's pen)" marker_lit 3
+done
+move_to $((P1_X + 150)) $((P1_Y + 350))
+expect "section 3 dark once the pointer is over the background" marker_unlit 3
+check "section 1, the current one, still lit" marker_lit 1
+
 # A click on slot 5's text selects it.
 focus_main
 click_at "$(slot_x 5)" "$(slot_y 5)"
@@ -331,6 +385,31 @@ blue_at_corner()
 expect "the screenshot window shows the blue picture, and nothing past its edges" blue_at_corner
 shot 8-screenshot-window
 
+# It belongs to the main window, which a window manager then keeps below it.
+transient_for_main()
+{
+    xprop -id "$shot_win" WM_TRANSIENT_FOR | grep -q -i "# $(printf '0x%x' "$win")\$"
+}
+check "the screenshot window is transient for the main window" transient_for_main
+
+# Going to another program and back is no activation: the window keeps the picture it shows,
+# though the file has since changed on the disc.
+cp "$java/folder01/foto.jpg" "$tmp/foto-blue.jpg" || die "cannot keep the blue picture"
+write_jpeg 320 240 30 200 30 "$java/folder01/foto.jpg"
+xmessage -geometry +600+0 "another program" >/dev/null 2>&1 &
+other_pid=$!
+other=$(xdo search --sync --onlyvisible --name '^xmessage$' | head -n 1)
+[ -n "$other" ] || die "xmessage's window did not appear"
+xdo windowfocus --sync "$other" || die "xdotool could not focus xmessage"
+settle
+xdo windowfocus --sync "$shot_win" || die "xdotool could not focus the screenshot window"
+settle
+check "back from another program, the screenshot window still shows the blue picture" \
+    blue_at_corner
+kill "$other_pid" 2>/dev/null
+wait "$other_pid" 2>/dev/null
+cp "$tmp/foto-blue.jpg" "$java/folder01/foto.jpg" || die "cannot put the blue picture back"
+
 # Escape closes it, and the main window stays.
 xdo windowfocus --sync "$shot_win" || die "xdotool could not focus the screenshot window"
 xdo key Escape || die "xdotool could not press Escape"
@@ -366,5 +445,57 @@ wait "$app_pid"
 status=$?
 app_pid=""
 check "discbrowser's exit status 0 (was $status)" [ "$status" -eq 0 ]
+
+# A second disc: title 01's preview does not decode at all; title 02's is cut off in its picture
+# data, its top row of blocks (red, green, blue) whole. Pictures from tests/data.
+data="$(dirname "$0")/../data"
+disc2="$tmp/disc2"
+mkdir -p "$disc2/DB" || die "cannot make the second disc"
+java2="$disc2/Data/Java/Data"
+mkdir -p "$java2/folder01" "$java2/folder02" || die "cannot make the second disc's folders"
+printf '1@Title 01@folder01@Bad preview\r\n1@Title 02@folder02@Cut preview\r\n' \
+    >"$disc2/DB/dbjava.mob"
+for f in dbsoft dbinstruktion dbArticles dbMIDI AboutManual AboutMIDI; do : >"$disc2/DB/$f.mob"; done
+cp "$disc/DB/Menu.mob" "$disc2/DB/Menu.mob" &&
+    cp "$data/truncated-in-header.jpg" "$java2/folder01/pic1.jpg" &&
+    cp "$data/truncated.jpg" "$java2/folder02/pic1.jpg" || die "cannot fill the second disc"
+
+# The window comes first, its list filled, and the error box over it.
+start_app "$disc2" "$DISCBROWSER" "$disc2"
+windows() { xdo search --onlyvisible --name '^discbrowser$' 2>/dev/null | wc -l; }
+box_up() { [ "$(windows)" -eq 2 ]; }
+expect "the error box for title 01's preview is up" box_up
+main=""
+for w in $(xdo search --onlyvisible --name '^discbrowser$'); do
+    geometry=$(xdo getwindowgeometry --shell "$w") || continue
+    WIDTH=0 HEIGHT=0
+    eval "$geometry"
+    [ "$WIDTH" -eq 800 ] && [ "$HEIGHT" -eq 600 ] && main=$w || box=$w
+done
+check "the main window is on the screen with the box" [ -n "$main" ]
+check "and its list is filled: title 01 marked" slot_is_selected 1
+shot 10-bad-first-preview
+xdo windowfocus --sync "$box" && xdo key Return || die "xdotool could not close the error box"
+box_gone() { [ "$(windows)" -eq 1 ]; }
+expect "the box gone after Enter" box_gone
+
+# Title 02's cut preview shows what decodes, at its own size in the middle of the area: the red
+# block at its top left, grey where the data is lost (its bottom right), and no box.
+win=$main
+focus_main
+xdo key Down || die "xdotool could not press Down"
+expect "title 02 selected" slot_is_selected 2
+PIC_X=$((SHOT_X + (SHOT_W - 48) / 2))
+PIC_Y=$((SHOT_Y + (SHOT_H - 32) / 2))
+cut_preview()
+{
+    at_least "$(count "$(rect $((PIC_X + 2)) $((PIC_Y + 2)) 12 12)" "255,0,0" 60)" 130 &&
+        at_least "$(count "$(rect $((PIC_X + 34)) $((PIC_Y + 18)) 12 12)" "128,128,128" 12)" 130
+}
+expect "title 02's cut preview shows its red block, and grey below" cut_preview
+settle
+check "no error box for the cut preview" [ "$(windows)" -eq 1 ]
+shot 11-cut-preview
+close_app
 
 finish
