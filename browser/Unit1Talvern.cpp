@@ -6,6 +6,7 @@
 #include "errorreporter.h"
 #include "itemdetails.h"
 #include "listgridwidget.h"
+#include "menu.h"
 #include "navigation.h"
 #include "widgets.h"
 
@@ -20,13 +21,6 @@
 #include <utility>
 
 namespace browser {
-
-namespace {
-
-// Menu lines of the section captions: the first line of each six-line block.
-constexpr std::array<int, 7> kSectionCaptionLines = {1, 7, 13, 19, 25, 31, 37};
-
-} // namespace
 
 TForm1::TForm1(std::filesystem::path discRoot, platform::ErrorReporter& reporter,
                platform::Opener& opener, QWidget* parent)
@@ -229,7 +223,8 @@ void TForm1::FormActivate()
     catalogue::ContentPool pool = catalogue_->ReadContentFiles();
     catalogue_->ReadMenuAndAboutFiles();
     for (int k = 0; k < 7; ++k)
-        c_.Menu[k]->SetCaption(Text(catalogue_->MenuLines(kSectionCaptionLines[k])));
+        c_.Menu[k]->SetCaption(
+            Text(catalogue_->MenuLines(catalogue::menu::kSections[k].captionLine)));
     catalogue_->SortAndDistribute(std::move(pool));
 
     // The grid prepared for category 1; its events already run, nested, as in every move.
@@ -251,7 +246,8 @@ void TForm1::FormActivate()
     FillCategoryList();
 
     for (int k = 0; k < 4; ++k)
-        c_.ppunkt[k]->SetCaption(Text(catalogue_->MenuLines(2 + k)));
+        c_.ppunkt[k]->SetCaption(
+            Text(catalogue_->MenuLines(catalogue::menu::SectionAt(1).firstSubItemLine + k)));
     // Unlike a section press, the activation leaves an empty sub-item its one-blank width.
     navigation_->LayOutSubItems(false);
     navigation_->EnableTimer1();
@@ -377,7 +373,7 @@ void TForm1::SetScalingSwitches(bool stretch, bool proportional)
     details_->SetScalingSwitches(stretch, proportional);
 }
 
-void TForm1::OpenDiscFolder(const char* windowsPath)
+void TForm1::OpenDiscFolder(std::string_view windowsPath)
 {
     if (const auto target = files_->OpenTarget(windowsPath)) opener_.OpenPath(*target);
 }

@@ -72,7 +72,7 @@ public:
     void OpenSelectedItem();
     void ClearPreview();
     void SetScalingSwitches(bool stretch, bool proportional);
-    void OpenDiscFolder(const char* windowsPath);
+    void OpenDiscFolder(std::string_view windowsPath);
     void SyncDescriptionScrollBar();
 
     // The frame.

@@ -5,6 +5,7 @@
 #include "catalogue.h"
 #include "categories.h"
 #include "listgridwidget.h"
+#include "menu.h"
 #include "widgets.h"
 
 #include <QScrollArea>
@@ -12,54 +13,7 @@
 
 namespace browser {
 
-namespace {
-
-// The sub-item captions a section shows: how many come from its block of menu lines (the rest
-// are emptied), the category its press selects, and which sub-item the press clicks.
-struct Section
-{
-    int captions;
-    int category;
-    int defaultSubItem;
-};
-constexpr std::array<Section, 7> kSections = {{
-    {4, 1, 1},
-    {4, 4, 1},
-    {4, 8, 2}, // its fourth caption is read, then emptied again
-    {4, 10, 2},
-    {2, 12, 1},
-    {3, 14, 1},
-    {3, 16, 1},
-}};
-
-// What a sub-item click does, by section and sub-item.
-struct Cell
-{
-    int category = 0;             // 0: the category stays as it is
-    bool wide = false;            // the wide list layout instead of the details layout
-    const char* folder = nullptr; // opens this folder instead of showing a list
-    bool bothScalingSwitches = false;
-    const char* noPictureCaption = nullptr;
-    bool hideNoPictureNotice = false;
-};
-const std::array<std::array<Cell, 4>, 7>& Cells()
-{
-    static const std::array<std::array<Cell, 4>, 7> cells = {{
-        {{{1}, {2}, {3, true}, {3}}},
-        {{{4, false, nullptr, true, "Нет изображения"},
-          {5, false, nullptr, false, "Нет изображения"},
-          {6},
-          {7, true}}},
-        {{{0, false, catalogue::kPicturesFolder.data()}, {8}, {9, true}, {9}}},
-        {{{0, false, catalogue::kVideoFolder.data()}, {10}, {11, true}, {11}}},
-        {{{12, false, nullptr, false, nullptr, true}, {13}, {0}, {13}}},
-        {{{14}, {19}, {15, true}, {15}}},
-        {{{16}, {17}, {18, true}, {18}}},
-    }};
-    return cells;
-}
-
-} // namespace
+namespace menu = catalogue::menu;
 
 Navigation::Navigation(TForm1& form) : form_(form)
 {
@@ -87,16 +41,17 @@ void Navigation::MenuMouseDown(int section)
         TellCheckedChanged(c.Menu[static_cast<size_t>(section - 1)]);
     }
 
-    c.LabelAboutText->setVisible(section == 5);
-    if (section == 5) c.LabelAboutText->SetCaption(Text(cat.AboutManualText()));
+    const menu::Section& s = menu::SectionAt(section);
+    c.LabelAboutText->setVisible(s.showsAboutManual);
+    if (s.showsAboutManual) c.LabelAboutText->SetCaption(Text(cat.AboutManualText()));
     HideMarkersExcept(section);
 
-    const Section& s = kSections[static_cast<size_t>(section - 1)];
-    const int firstLine = 6 * (section - 1) + 2;
-    for (int k = 0; k < 4; ++k)
-        c.ppunkt[k]->SetCaption(k < s.captions ? Text(cat.MenuLines(firstLine + k)) : QString());
+    for (int k = 0; k < menu::kSubItemCount; ++k)
+        c.ppunkt[k]->SetCaption(k < s.captionsRead ? Text(cat.MenuLines(s.firstSubItemLine + k))
+                                                   : QString());
     LayOutSubItems(true);
-    if (section == 3) c.ppunkt[3]->SetCaption(QString());
+    for (int k = s.captionsShown; k < s.captionsRead; ++k)
+        c.ppunkt[k]->SetCaption(QString());
 
     form_.CurrentCategory = s.category;
     ppunktClick(s.defaultSubItem);
@@ -117,43 +72,29 @@ void Navigation::LayOutSubItems(bool narrowEmpty)
 void Navigation::ppunktClick(int subItem)
 {
     const MainControls& c = form_.Controls();
-    const int section = form_.CurrentSection;
-    const bool opensFolder = subItem == 1 && (section == 3 || section == 4);
+    const menu::SubItem& item =
+        menu::SectionAt(form_.CurrentSection).subItems[static_cast<size_t>(subItem - 1)];
 
-    if (subItem == 1) form_.SetScalingSwitches(false, false);
-    if (!opensFolder) ApplyDetailsLayout();
+    if (item.scaling == menu::Scaling::Neither) form_.SetScalingSwitches(false, false);
+    if (item.opensFolder.empty()) ApplyLayout(item.wideList);
+    if (item.category) form_.CurrentCategory = item.category;
+    if (item.scaling == menu::Scaling::Both) form_.SetScalingSwitches(true, true);
+    if (!item.noPictureCaption.empty()) c.LabelPodScreenwotom->setText(Text(item.noPictureCaption));
+    if (item.hidesNoPictureNotice) c.LabelPodScreenwotom->hide();
 
-    const Cell& cell = Cells()[static_cast<size_t>(section - 1)][static_cast<size_t>(subItem - 1)];
-    if (cell.category) form_.CurrentCategory = cell.category;
-    if (cell.wide) ApplyWideListLayout();
-    if (cell.bothScalingSwitches) form_.SetScalingSwitches(true, true);
-    if (cell.noPictureCaption)
-        c.LabelPodScreenwotom->setText(QString::fromUtf8(cell.noPictureCaption));
-    if (cell.hideNoPictureNotice) c.LabelPodScreenwotom->hide();
-
-    if (cell.folder) {
+    if (!item.opensFolder.empty()) {
         // The folder opens in the file manager; the list, the layout and the underline stay.
-        form_.OpenDiscFolder(cell.folder);
+        form_.OpenDiscFolder(item.opensFolder);
         return;
     }
 
     for (int k = 0; k < 4; ++k)
         c.ppunkt[k]->SetBold(true, k == subItem - 1);
-    if (subItem == 4) form_.ClearPreview();
+    if (item.clearsPreview) form_.ClearPreview();
     form_.SetListCursors();
     form_.FillCategoryList();
     c.bsSkinStringGrid1->setEnabled(true);
     c.bsSkinStringGrid1->setFocus();
-}
-
-void Navigation::ApplyDetailsLayout()
-{
-    ApplyLayout(false);
-}
-
-void Navigation::ApplyWideListLayout()
-{
-    ApplyLayout(true);
 }
 
 void Navigation::ApplyLayout(bool wide)

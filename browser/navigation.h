@@ -30,9 +30,6 @@ public:
     // The activation makes sure the blinking runs (it does not restart a running timer).
     void EnableTimer1();
 
-    void ApplyDetailsLayout();
-    void ApplyWideListLayout();
-
 private:
     void ApplyLayout(bool wide);
     // Hides the lit markers of all sections but `section`.

@@ -4,6 +4,7 @@
 #include "categories.h"
 #include "discpath.h"
 #include "jpegdecoder.h"
+#include "menu.h"
 
 #include <algorithm>
 #include <map>
@@ -30,19 +31,6 @@ std::string Quoted(std::string_view s)
     q.append(1, '\'').append(s).append(1, '\'');
     return q;
 }
-
-// The menu lines the window shows, by section: the caption, then the sub-item captions.
-struct MenuBlock
-{
-    int section;
-    int caption;
-    int firstSubItem;
-    int subItems;
-};
-constexpr MenuBlock kMenuBlocks[] = {
-    {1, 1, 2, 4},   {2, 7, 8, 4},   {3, 13, 14, 3}, {4, 19, 20, 4},
-    {5, 25, 26, 2}, {6, 31, 32, 3}, {7, 37, 38, 3},
-};
 
 class Checker
 {
@@ -131,16 +119,18 @@ private:
     void CheckMenu(const std::vector<std::string>& menu, const std::string& path)
     {
         const int have = static_cast<int>(menu.size());
-        for (const auto& b : kMenuBlocks) {
-            const int last = b.firstSubItem + b.subItems - 1;
+        for (int section = 1; section <= catalogue::menu::kSectionCount; ++section) {
+            const auto& b = catalogue::menu::SectionAt(section);
+            // What the window shows: a caption read and emptied again is never seen.
+            const int last = b.firstSubItemLine + b.captionsShown - 1;
             if (have >= last) continue;
-            const int from = std::max(have + 1, b.caption);
+            const int from = std::max(have + 1, b.captionLine);
             const std::string lines =
                 from == last ? "line " + std::to_string(last)
                              : "lines " + std::to_string(from) + " to " + std::to_string(last);
-            const std::string what =
-                (from == b.caption ? "the caption and sub-item captions" : "sub-item captions") +
-                std::string(" of section ") + std::to_string(b.section);
+            const std::string what = (from == b.captionLine ? "the caption and sub-item captions"
+                                                            : "sub-item captions") +
+                                     std::string(" of section ") + std::to_string(section);
             AtFile(path, 0, Severity::Warning,
                    lines + " (" + what + ") missing: the file has " + std::to_string(have) +
                        " lines, so the window shows empty captions there");

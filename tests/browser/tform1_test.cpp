@@ -1,6 +1,7 @@
 // The main window on a small fixture disc, driven through real mouse and key events.
 
 #include "accessibleevents.h"
+#include "menu.h"
 #include "windowfixture.h"
 
 #include <QAccessible>
@@ -107,9 +108,9 @@ void TForm1Test::captionsAfterStartUp()
 {
     Window w(5);
     QVERIFY(w.reporter.messages.isEmpty());
-    const int lines[] = {1, 7, 13, 19, 25, 31, 37};
     for (int k = 0; k < 7; ++k)
-        QCOMPARE(w.c().Menu[k]->text(), QStringLiteral("m%1").arg(lines[k]));
+        QCOMPARE(w.c().Menu[k]->text(),
+                 QStringLiteral("m%1").arg(catalogue::menu::kSections[k].captionLine));
     QCOMPARE(w.c().ppunkt[0]->text(), QStringLiteral("m2"));
     QCOMPARE(w.c().ppunkt[1]->text(), QString());
     QCOMPARE(w.c().ppunkt[2]->text(), QStringLiteral("m4"));
