@@ -5,6 +5,7 @@
 #include "desktop.h"
 #include "errorreporter.h"
 #include "itemdetails.h"
+#include "itemlist.h"
 #include "listgridwidget.h"
 #include "menu.h"
 #include "navigation.h"
@@ -21,6 +22,8 @@
 #include <utility>
 
 namespace browser {
+
+namespace menu = catalogue::menu;
 
 TForm1::TForm1(std::filesystem::path discRoot, platform::ErrorReporter& reporter,
                platform::Opener& opener, QWidget* parent)
@@ -46,42 +49,27 @@ TForm1::TForm1(std::filesystem::path discRoot, platform::ErrorReporter& reporter
     c_ = BuildMainLayout(this);
     c_.client->installEventFilter(this);
 
-    auto* grid = c_.bsSkinStringGrid1;
-    grid->LinkScrollBar(c_.bsSkinScrollBar1);
-    // An error inside the grid's events ends the whole action that moved the grid, as it
-    // would without the nesting; the action's outermost handler reports it.
-    grid->SetGuard([this](const std::function<void()>& action) { Guard(action); });
-    catalogue::ListGrid::Events events;
-    events.onClick = [this] { bsSkinStringGrid1Click(); };
-    events.onTopLeftChanged = [this] { bsSkinStringGrid1TopLeftChanged(); };
-    events.onKeyDown = [this](catalogue::ListGrid::Key key, bool) {
-        bsSkinStringGrid1KeyDown(key);
-    };
-    grid->SetEvents(std::move(events));
-    setFocusProxy(grid);
+    c_.bsSkinStringGrid1->LinkScrollBar(c_.bsSkinScrollBar1);
+    setFocusProxy(c_.bsSkinStringGrid1);
 
-    for (int k = 0; k < kListSlots; ++k) {
-        connect(c_.Label[k], &ClickLabel::clicked, this,
-                [this, k] { Guard([this, k] { LabelClick(k + 1); }); });
-        connect(c_.Label[k], &ClickLabel::doubleClicked, this,
-                [this, k] { Guard([this, k] { LabelDblClick(k + 1); }); });
-    }
-    details_ = std::make_unique<ItemDetails>(*this, *files_, opener_, reports_);
-    navigation_ = std::make_unique<Navigation>(*this);
-    Navigation& nav = *navigation_;
-    for (int k = 0; k < 7; ++k) {
+    const auto guard = [this](const std::function<void()>& action) { Guard(action); };
+    list_ = std::make_unique<ItemList>(
+        c_, *catalogue_, [this] { return selection_.category; },
+        ItemList::Events{.showItem = [this] { ShowSelectedItem(); },
+                         .openItem = [this] { details_->OpenSelectedItem(); },
+                         .guard = guard});
+    details_ = std::make_unique<ItemDetails>(
+        c_, *catalogue_, *files_, opener_, reports_,
+        ItemDetails::Choice{.category = [this] { return selection_.category; },
+                            .selectedItem = [this] { return list_->SelectedItem(); },
+                            .currentRowItem = [this] { return list_->CurrentRowItem(); }});
+    navigation_ = std::make_unique<Navigation>(c_, this, [this] { return selection_.section; });
+    for (int k = 0; k < 7; ++k)
         connect(c_.Menu[k], &ClickLabel::pressed, this,
-                [this, &nav, k] { Guard([&nav, k] { nav.MenuMouseDown(k + 1); }); });
-        connect(c_.Menu[k], &ClickLabel::moved, this, [&nav, k] { nav.Menu1MouseMove(k + 1); });
-    }
-    for (int k = 0; k < 4; ++k) {
+                [this, k] { Guard([this, k] { MenuMouseDown(k + 1); }); });
+    for (int k = 0; k < 4; ++k)
         connect(c_.ppunkt[k], &ClickLabel::clicked, this,
-                [this, &nav, k] { Guard([&nav, k] { nav.ppunktClick(k + 1); }); });
-        connect(c_.ppunkt[k], &ClickLabel::moved, this, [&nav] { nav.ppunkt2MouseMove(); });
-    }
-    connect(c_.Image2, &PictureBox::moved, this, [&nav] { nav.Image2MouseMove(); });
-    for (auto* background : c_.sectionImages)
-        connect(background, &PictureBox::moved, this, [&nav] { nav.Image2MouseMove(); });
+                [this, k] { Guard([this, k] { ppunktClick(k + 1); }); });
     connect(c_.ImageShot, &PictureBox::moved, this,
             [this] { Guard([this] { details_->ImageShotMouseMove(); }); });
     connect(c_.ImageShot, &PictureBox::clicked, this,
@@ -111,7 +99,6 @@ void TForm1::SetUpAccessibility()
     InstallAccessibility();
     // The title the banner's artwork draws; the window's own title stays its design name.
     setAccessibleName(QString::fromUtf8(kBannerTitle));
-    Navigation& nav = *navigation_;
     const auto guarded = [this](std::function<void()> action) {
         return [this, action = std::move(action)] { Guard(action); };
     };
@@ -122,16 +109,16 @@ void TForm1::SetUpAccessibility()
         connect(new QShortcut(keys, this), &QShortcut::activated, this, std::move(action));
     };
     for (int k = 0; k < 7; ++k) {
-        const auto press = guarded([&nav, k] { nav.MenuMouseDown(k + 1); });
+        const auto press = guarded([this, k] { MenuMouseDown(k + 1); });
         c_.Menu[k]->SetAccessible(
-            {QAccessible::Button, {}, press, [this, k] { return CurrentSection == k + 1; }});
+            {QAccessible::Button, {}, press, [this, k] { return selection_.section == k + 1; }});
         shortcut(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_1 + k)), press);
     }
     constexpr std::array<Qt::Key, 4> kSubItemKeys = {Qt::Key_Q, Qt::Key_W, Qt::Key_E, Qt::Key_R};
     for (int k = 0; k < 4; ++k) {
         ClickLabel* item = c_.ppunkt[k];
-        const auto click = guarded([&nav, item, k] {
-            if (!item->text().isEmpty()) nav.ppunktClick(k + 1);
+        const auto click = guarded([this, item, k] {
+            if (!item->text().isEmpty()) ppunktClick(k + 1);
         });
         item->SetAccessible(
             {QAccessible::Button, {}, click, [item] { return item->font().underline(); }});
@@ -222,155 +209,89 @@ void TForm1::FormActivate()
 {
     catalogue::ContentPool pool = catalogue_->ReadContentFiles();
     catalogue_->ReadMenuAndAboutFiles();
+    std::array<QString, 7> captions;
     for (int k = 0; k < 7; ++k)
-        c_.Menu[k]->SetCaption(
-            Text(catalogue_->MenuLines(catalogue::menu::kSections[k].captionLine)));
+        captions[k] = Text(catalogue_->MenuLines(menu::kSections[k].captionLine));
+    navigation_->SetSectionCaptions(captions);
     catalogue_->SortAndDistribute(std::move(pool));
 
-    // The grid prepared for category 1; its events already run, nested, as in every move.
-    auto* grid = c_.bsSkinStringGrid1;
-    grid->SetRowCount(catalogue_->CategoryItemCount(1));
-    grid->SetRow(0);
-    SetGridTitles(1);
-    grid->resize(0, grid->height());
-
-    CurrentSection = 1;
-    CurrentCategory = 1;
+    list_->PrepareForFirstCategory();
+    selection_.section = 1;
+    selection_.category = 1;
     // The disc may have changed while another window was in front.
     files_->Invalidate();
-    ClearPreview();
-    SetListCursors();
-    FillCategoryList();
-    grid->setEnabled(true);
-    grid->setFocus();
-    FillCategoryList();
+    details_->ClearPreview();
+    list_->SetListCursors();
+    list_->FillCategoryList();
+    list_->TakeFocus();
+    list_->FillCategoryList();
 
-    for (int k = 0; k < 4; ++k)
-        c_.ppunkt[k]->SetCaption(
-            Text(catalogue_->MenuLines(catalogue::menu::SectionAt(1).firstSubItemLine + k)));
+    for (int k = 1; k <= menu::kSubItemCount; ++k)
+        navigation_->SetSubItemCaption(
+            k, Text(catalogue_->MenuLines(menu::SectionAt(1).firstSubItemLine + k - 1)));
     // Unlike a section press, the activation leaves an empty sub-item its one-blank width.
     navigation_->LayOutSubItems(false);
     navigation_->EnableTimer1();
 }
 
-void TForm1::ShowListWindow()
+void TForm1::MenuMouseDown(int section)
 {
-    const int top = c_.bsSkinStringGrid1->TopRow();
-    for (int k = 0; k < kListSlots; ++k)
-        c_.Label[k]->SetCaption(Text(c_.bsSkinStringGrid1->Cell(top + k)));
+    const int before = selection_.section;
+    selection_.section = section;
+    navigation_->SectionChanged(before, section);
+
+    const menu::Section& s = menu::SectionAt(section);
+    navigation_->ShowAboutText(
+        s.showsAboutManual ? std::optional(Text(catalogue_->AboutManualText())) : std::nullopt);
+    for (int k = 1; k <= menu::kSubItemCount; ++k)
+        navigation_->SetSubItemCaption(
+            k, k <= s.captionsRead ? Text(catalogue_->MenuLines(s.firstSubItemLine + k - 1))
+                                   : QString());
+    navigation_->LayOutSubItems(true);
+    for (int k = s.captionsShown + 1; k <= s.captionsRead; ++k)
+        navigation_->SetSubItemCaption(k, QString());
+
+    selection_.category = s.category;
+    ppunktClick(s.defaultSubItem);
 }
 
-void TForm1::FillCategoryList()
+void TForm1::ppunktClick(int subItem)
 {
-    auto* grid = c_.bsSkinStringGrid1;
-    grid->SetRow(0);
-    grid->ClearCells();
-    if (CurrentCategory < 1 || CurrentCategory > catalogue::kCategoryCount) return;
-    grid->SetRowCount(catalogue_->CategoryItemCount(CurrentCategory));
-    SetGridTitles(CurrentCategory);
-    ShowListWindow();
-    bsSkinStringGrid1Click();
+    const menu::SubItem& item =
+        menu::SectionAt(selection_.section).subItems[static_cast<size_t>(subItem - 1)];
+
+    if (item.scaling == menu::Scaling::Neither) details_->SetScalingSwitches(false, false);
+    if (item.opensFolder.empty()) ApplyLayout(item.wideList);
+    if (item.category) selection_.category = item.category;
+    if (item.scaling == menu::Scaling::Both) details_->SetScalingSwitches(true, true);
+    if (!item.noPictureCaption.empty()) details_->SetNoPictureCaption(Text(item.noPictureCaption));
+    if (item.hidesNoPictureNotice) details_->HideNoPictureNotice();
+
+    if (!item.opensFolder.empty()) {
+        // The folder opens in the file manager; the list, the layout and the underline stay.
+        OpenDiscFolder(item.opensFolder);
+        return;
+    }
+
+    navigation_->Underline(subItem);
+    if (item.clearsPreview) details_->ClearPreview();
+    list_->SetListCursors();
+    list_->FillCategoryList();
+    list_->TakeFocus();
 }
 
-void TForm1::SetGridTitles(int category)
+void TForm1::ApplyLayout(bool wide)
 {
-    const int n = catalogue_->CategoryItemCount(category);
-    for (int r = 0; r < n; ++r)
-        c_.bsSkinStringGrid1->SetCell(r, std::string(catalogue_->CategoryTitles(category, r + 1)));
-}
-
-void TForm1::SetListCursors()
-{
-    for (auto* l : c_.Label)
-        l->setCursor(Qt::PointingHandCursor);
-}
-
-void TForm1::ClearListHighlight()
-{
-    for (auto* l : c_.Label)
-        l->SetFontColour(colours::kSlot);
-    for (auto* l : c_.Label)
-        l->SetBold(false);
-}
-
-void TForm1::SelectSlot(int slot)
-{
-    SelectedSlot = slot;
-    ShowSelectedItem();
-    c_.Label[slot - 1]->SetBold(true);
-}
-
-bool TForm1::SlotShowsAnItem(int slot) const
-{
-    return c_.bsSkinStringGrid1->TopRow() + slot <= catalogue_->CategoryItemCount(CurrentCategory);
-}
-
-void TForm1::LabelClick(int slot)
-{
-    // A click on blank space below the last title changes nothing: there is no item there to
-    // select, mark or open later.
-    if (SlotShowsAnItem(slot)) SelectSlot(slot);
-}
-
-void TForm1::LabelDblClick(int slot)
-{
-    if (SlotShowsAnItem(slot)) OpenSelectedItem();
-}
-
-int TForm1::SlotOfRow() const
-{
-    const int k = c_.bsSkinStringGrid1->Row() - c_.bsSkinStringGrid1->TopRow() + 1;
-    return k >= 1 && k <= kListSlots ? k : 0;
-}
-
-void TForm1::bsSkinStringGrid1Click()
-{
-    if (const int k = SlotOfRow()) SelectSlot(k);
-}
-
-void TForm1::bsSkinStringGrid1TopLeftChanged()
-{
-    ShowListWindow();
-    if (const int k = SlotOfRow())
-        SelectSlot(k);
-    else
-        ClearListHighlight();
-}
-
-void TForm1::bsSkinStringGrid1KeyDown(catalogue::ListGrid::Key key)
-{
-    if (key != catalogue::ListGrid::Key::Enter) return;
-    if (const int k = SlotOfRow()) LabelDblClick(k);
+    details_->SetWide(wide);
+    list_->SetWide(wide);
+    details_->SyncDescriptionScrollBar();
 }
 
 void TForm1::ShowSelectedItem()
 {
-    details_->ShowSelectedItem();
-}
-
-void TForm1::MarkSelectedSlot()
-{
-    ClearListHighlight();
-    ClickLabel* slot = c_.Label[SelectedSlot - 1];
-    slot->SetFontColour(colours::kAmber);
-    slot->SetBold(true);
-    c_.bsSkinStringGrid1->SetRow(c_.bsSkinStringGrid1->TopRow() + SelectedSlot - 1);
-    c_.bsSkinStringGrid1->AnnounceCurrent();
-}
-
-void TForm1::OpenSelectedItem()
-{
-    details_->OpenSelectedItem();
-}
-
-void TForm1::ClearPreview()
-{
-    details_->ClearPreview();
-}
-
-void TForm1::SetScalingSwitches(bool stretch, bool proportional)
-{
-    details_->SetScalingSwitches(stretch, proportional);
+    const QString failure = details_->ShowSelectedItem();
+    list_->MarkSelectedSlot();
+    if (!failure.isEmpty()) reports_.Report(failure);
 }
 
 void TForm1::OpenDiscFolder(std::string_view windowsPath)
@@ -378,21 +299,14 @@ void TForm1::OpenDiscFolder(std::string_view windowsPath)
     if (const auto target = files_->OpenTarget(windowsPath)) opener_.OpenPath(*target);
 }
 
-void TForm1::SyncDescriptionScrollBar()
+int TForm1::SelectedSlot() const
 {
-    // The description label wraps at its fixed width and grows downwards; the box beside
-    // it scrolls it with its own skinned bar.
-    const ClickLabel* about = c_.LabelAbout; // it sizes itself to its wrapped text
-    QWidget* content = c_.ScrollBox1->widget();
-    const int viewport = c_.ScrollBox1->height();
-    content->resize(c_.ScrollBox1->width(), std::max(viewport, about->y() + about->height() + 5));
-    QScrollBar* bar = c_.bsSkinScrollBar2;
-    bar->setRange(0, content->height() - viewport);
-    bar->setPageStep(viewport);
-    bar->setSingleStep(13);
-    bar->setValue(0);
-    c_.ScrollBox1->verticalScrollBar()->setValue(0);
-    bar->setVisible(c_.ScrollBox1->isVisibleTo(this) && bar->maximum() > 0);
+    return list_->SelectedSlot();
+}
+
+const QString& TForm1::FullPicturePath() const
+{
+    return details_->FullPicturePath();
 }
 
 void TForm1::Image4Click()

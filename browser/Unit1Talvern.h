@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 class QWindow;
 
@@ -28,7 +29,15 @@ class Opener;
 namespace browser {
 
 class ItemDetails;
+class ItemList;
 class Navigation;
+
+// Which section and category the window shows.
+struct Selection
+{
+    int section = 1;  // 1..7
+    int category = 1; // 1..19
+};
 
 class TForm1 : public QWidget
 {
@@ -41,39 +50,23 @@ public:
     ~TForm1() override;
 
     const MainControls& Controls() const { return c_; }
-    const catalogue::Catalogue& Catalogue() const { return *catalogue_; }
     ItemDetails& Details() { return *details_; }
+    ItemList& List() { return *list_; }
     Navigation& Sections() { return *navigation_; }
 
-    // Shared state of the window.
-    int CurrentSection = 1;
-    int CurrentCategory = 1;
-    int SelectedSlot = 0;
-    QString FullPicturePath;
+    // The window's state, as its parts hold it.
+    int CurrentSection() const { return selection_.section; }
+    int CurrentCategory() const { return selection_.category; }
+    int SelectedSlot() const;
+    const QString& FullPicturePath() const;
 
     // The activation sequence: reload the catalogue, section 1, category 1.
     void FormActivate();
-
-    // The item list.
-    void ShowListWindow();
-    void FillCategoryList();
-    void SetListCursors();
-    void ClearListHighlight();
-    void LabelClick(int slot);
-    void LabelDblClick(int slot);
-    void bsSkinStringGrid1Click();
-    void bsSkinStringGrid1TopLeftChanged();
-    void bsSkinStringGrid1KeyDown(catalogue::ListGrid::Key key);
-    // The closing steps of showing an item: the mark on its slot, the grid's row set to it.
-    void MarkSelectedSlot();
-
-    // Asked for by the helpers.
-    void ShowSelectedItem();
-    void OpenSelectedItem();
-    void ClearPreview();
-    void SetScalingSwitches(bool stretch, bool proportional);
-    void OpenDiscFolder(std::string_view windowsPath);
-    void SyncDescriptionScrollBar();
+    // A press (any mouse button) on section 1..7: Menu1MouseDown … Menu7MouseDown; it selects
+    // the section's category and clicks its first sub-item.
+    void MenuMouseDown(int section);
+    // A click on sub-item 1..4 of the current section: ppunkt1Click … ppunkt4Click.
+    void ppunktClick(int subItem);
 
     // The frame.
     void Image4Click();
@@ -107,20 +100,22 @@ private:
     void SetUpAccessibility();
     // Runs a handler; what it throws goes to the error reporter and ends only that handler.
     void Guard(const std::function<void()>& handler);
-    void SelectSlot(int slot);
+    void ShowSelectedItem();
+    void ApplyLayout(bool wide);
+    void OpenDiscFolder(std::string_view windowsPath);
     void FocusReturned(QWindow* now);
     bool DragEvent(QEvent* event);
-    bool SlotShowsAnItem(int slot) const;
-    // The slot (1..25) that shows the grid's current row; 0 when the row is out of sight.
-    int SlotOfRow() const;
-    // The grid's cells: the titles of `category`.
-    void SetGridTitles(int category);
 
     std::unique_ptr<catalogue::Catalogue> catalogue_;
     std::unique_ptr<platform::DiscFiles> files_;
     HeldReports reports_;
     platform::Opener& opener_;
     MainControls c_;
+    // Which section and category the window shows: written here only, as the sections and
+    // sub-items are pressed and at each activation. The list holds the chosen slot and its
+    // rows, the details the picture on show.
+    Selection selection_;
+    std::unique_ptr<ItemList> list_;
     std::unique_ptr<ItemDetails> details_;
     std::unique_ptr<Navigation> navigation_;
     bool shownOnce_ = false;

@@ -1,17 +1,16 @@
 #include "itemdetails.h"
 
-#include "Unit1Talvern.h"
 #include "catalogue.h"
 #include "categories.h"
 #include "desktop.h"
 #include "discpath.h"
 #include "errorreporter.h"
 #include "jpegdecoder.h"
-#include "listgridwidget.h"
 #include "widgets.h"
 
 #include <QPixmap>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <cmath>
 
 #ifndef DISCBROWSER_MAKER_URL
@@ -20,26 +19,23 @@
 
 namespace browser {
 
-ItemDetails::ItemDetails(TForm1& form, platform::DiscFiles& files, platform::Opener& opener,
-                         platform::ErrorReporter& reporter)
-    : form_(form), files_(files), opener_(opener), reporter_(reporter)
+ItemDetails::ItemDetails(const DetailsControls& controls, const catalogue::Catalogue& catalogue,
+                         platform::DiscFiles& files, platform::Opener& opener,
+                         platform::ErrorReporter& reporter, Choice choice)
+    : c_(controls), catalogue_(catalogue), files_(files), opener_(opener), reporter_(reporter),
+      choice_(std::move(choice))
 {
-}
-
-int ItemDetails::SelectedItem() const
-{
-    return form_.Controls().bsSkinStringGrid1->TopRow() + form_.SelectedSlot;
 }
 
 std::string ItemDetails::SelectedFolder() const
 {
-    return std::string(form_.Catalogue().CategoryFolders(form_.CurrentCategory, SelectedItem()));
+    return std::string(catalogue_.CategoryFolders(choice_.category(), choice_.selectedItem()));
 }
 
-void ItemDetails::ShowSelectedItem()
+QString ItemDetails::ShowSelectedItem()
 {
-    const MainControls& c = form_.Controls();
-    const int category = form_.CurrentCategory;
+    const DetailsControls& c = c_;
+    const int category = choice_.category();
     const auto& rules = catalogue::PathsOfCategory(category);
     const std::string preview = catalogue::PreviewPath(category, SelectedFolder());
 
@@ -66,19 +62,16 @@ void ItemDetails::ShowSelectedItem()
         }
     }
 
-    const auto& cat = form_.Catalogue();
-    c.LabelAbout->SetCaption(rules.showsAboutMidiText
-                                 ? Text(cat.AboutMidiText())
-                                 : Text(cat.CategoryDescriptions(category, SelectedItem())));
-    form_.SyncDescriptionScrollBar();
-
-    form_.MarkSelectedSlot();
-    if (!failure.isEmpty()) reporter_.Report(failure);
+    c.LabelAbout->SetCaption(rules.showsAboutMidiText ? Text(catalogue_.AboutMidiText())
+                                                      : Text(catalogue_.CategoryDescriptions(
+                                                            category, choice_.selectedItem())));
+    SyncDescriptionScrollBar();
+    return failure;
 }
 
 QSize ItemDetails::DecodeSizeFor(QSize picture) const
 {
-    const QSize frame = form_.Controls().ImageShot->size();
+    const QSize frame = c_.ImageShot->size();
     if (!proportional_ && !stretch_) return picture; // drawn at its own size
     if (stretch_ && !proportional_) return frame.boundedTo(picture);
     const double fit = std::min(double(frame.width()) / picture.width(),
@@ -96,12 +89,12 @@ void ItemDetails::LoadPreview(const std::filesystem::path& file)
     const QImage image = platform::LoadPreview(file, DecodeSizeFor(full));
     previewFile_ = file;
     previewSize_ = full;
-    form_.Controls().ImageShot->SetPhoto(QPixmap::fromImage(image), full, stretch_, proportional_);
+    c_.ImageShot->SetPhoto(QPixmap::fromImage(image), full, stretch_, proportional_);
 }
 
 void ItemDetails::ClearPreview()
 {
-    form_.Controls().ImageShot->Clear();
+    c_.ImageShot->Clear();
     previewFile_.clear();
     shownPicturePath_.clear();
 }
@@ -116,7 +109,7 @@ void ItemDetails::SetScalingSwitches(bool stretch, bool proportional)
     try {
         LoadPreview(previewFile_);
     } catch (const std::exception& e) {
-        form_.Controls().ImageShot->Clear();
+        c_.ImageShot->Clear();
         previewFile_.clear();
         reporter_.Report(QString::fromUtf8(e.what()));
     }
@@ -124,42 +117,80 @@ void ItemDetails::SetScalingSwitches(bool stretch, bool proportional)
 
 void ItemDetails::OpenSelectedItem()
 {
-    const int item = SelectedItem();
+    const int item = choice_.selectedItem();
+    const int category = choice_.category();
     // An item that does not exist (Enter in an empty category) opens nothing, not the
     // category's whole base folder.
-    if (item < 1 || item > form_.Catalogue().CategoryItemCount(form_.CurrentCategory)) return;
+    if (item < 1 || item > catalogue_.CategoryItemCount(category)) return;
     const std::string folder = SelectedFolder();
     if (catalogue::LeavesDisc(folder)) return;
-    if (const auto target = files_.OpenTarget(catalogue::OpenTarget(form_.CurrentCategory, folder)))
+    if (const auto target = files_.OpenTarget(catalogue::OpenTarget(category, folder)))
         opener_.OpenPath(*target);
 }
 
 void ItemDetails::BuildFullPicturePath()
 {
-    const int row = form_.Controls().bsSkinStringGrid1->Row();
-    const auto folder = form_.Catalogue().CategoryFolders(form_.CurrentCategory, row + 1);
-    form_.FullPicturePath =
-        QString::fromStdString(catalogue::FullPicturePath(form_.CurrentCategory, folder));
+    const int category = choice_.category();
+    const auto folder = catalogue_.CategoryFolders(category, choice_.currentRowItem());
+    fullPicturePath_ = QString::fromStdString(catalogue::FullPicturePath(category, folder));
 }
 
 std::filesystem::path ItemDetails::FullPictureFile()
 {
-    const std::string path = form_.FullPicturePath.toStdString();
+    const std::string path = fullPicturePath_.toStdString();
     return files_.FilePath(path).value_or(std::filesystem::path());
 }
 
 void ItemDetails::ImageShotMouseMove()
 {
     BuildFullPicturePath();
-    const bool exists = files_.FileExists(form_.FullPicturePath.toStdString());
-    form_.Controls().ImageShot->setCursor(exists ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    const bool exists = files_.FileExists(fullPicturePath_.toStdString());
+    c_.ImageShot->setCursor(exists ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void ItemDetails::ImageShotClick()
 {
     BuildFullPicturePath();
-    if (!files_.FileExists(form_.FullPicturePath.toStdString())) return;
+    if (!files_.FileExists(fullPicturePath_.toStdString())) return;
     if (openScreenshot_) openScreenshot_();
+}
+
+void ItemDetails::SetWide(bool wide)
+{
+    // The two fixed settings of the right-hand side: the list beside the preview and the
+    // description, or the list across the whole width.
+    for (QWidget* w : std::initializer_list<QWidget*>{c_.ImageShot, c_.Shape2, c_.ScrollBox1,
+                                                      c_.LabelAbout, c_.Shape3})
+        w->setVisible(!wide);
+    c_.LabelPodScreenwotom->setText(wide ? QString() : QStringLiteral("Нет скриншота"));
+}
+
+void ItemDetails::SetNoPictureCaption(const QString& caption)
+{
+    c_.LabelPodScreenwotom->setText(caption);
+}
+
+void ItemDetails::HideNoPictureNotice()
+{
+    c_.LabelPodScreenwotom->hide();
+}
+
+void ItemDetails::SyncDescriptionScrollBar()
+{
+    // The description label wraps at its fixed width and grows downwards; the box beside
+    // it scrolls it with its own skinned bar.
+    const ClickLabel* about = c_.LabelAbout; // it sizes itself to its wrapped text
+    QScrollArea* box = c_.ScrollBox1;
+    QWidget* content = box->widget();
+    const int viewport = box->height();
+    content->resize(box->width(), std::max(viewport, about->y() + about->height() + 5));
+    QScrollBar* bar = c_.bsSkinScrollBar2;
+    bar->setRange(0, content->height() - viewport);
+    bar->setPageStep(viewport);
+    bar->setSingleStep(13);
+    bar->setValue(0);
+    box->verticalScrollBar()->setValue(0);
+    bar->setVisible(box->isVisibleTo(box->window()) && bar->maximum() > 0);
 }
 
 void ItemDetails::ImageLinkClick()

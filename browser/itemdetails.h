@@ -2,12 +2,17 @@
 // The right-hand side of the window for the selected item: its preview picture or the
 // no-picture notice, its description, opening it, its full-size picture and the maker's link.
 
+#include "mainlayout.h"
+
 #include <QSize>
 #include <QString>
 #include <filesystem>
 #include <functional>
 #include <string>
 
+namespace catalogue {
+class Catalogue;
+}
 namespace platform {
 class DiscFiles;
 class ErrorReporter;
@@ -16,15 +21,25 @@ class Opener;
 
 namespace browser {
 
-class TForm1;
-
 class ItemDetails
 {
 public:
-    ItemDetails(TForm1& form, platform::DiscFiles& files, platform::Opener& opener,
-                platform::ErrorReporter& reporter);
+    // Which item the window has chosen: its category, and its number there (from 1) as the
+    // slot shows it and as the grid's current row holds it.
+    struct Choice
+    {
+        std::function<int()> category;
+        std::function<int()> selectedItem;
+        std::function<int()> currentRowItem;
+    };
+    ItemDetails(const DetailsControls& controls, const catalogue::Catalogue& catalogue,
+                platform::DiscFiles& files, platform::Opener& opener,
+                platform::ErrorReporter& reporter, Choice choice);
 
-    void ShowSelectedItem();
+    // Shows the chosen item's preview, or the notice, and its description. A preview that will
+    // not decode is shown as a missing one; what went wrong is returned, to be told once the
+    // item is marked in the list.
+    QString ShowSelectedItem();
     void OpenSelectedItem();
     void ImageShotMouseMove();
     void ImageShotClick();
@@ -37,9 +52,17 @@ public:
     void SetScalingSwitches(bool stretch, bool proportional);
     bool Stretch() const { return stretch_; }
     bool Proportional() const { return proportional_; }
+    // The preview and the description beside the list, or neither (the wide list).
+    void SetWide(bool wide);
+    void SetNoPictureCaption(const QString& caption);
+    void HideNoPictureNotice();
+    // The description box scrolls its wrapped text with its own skinned bar.
+    void SyncDescriptionScrollBar();
 
     // The path of the preview last decided on; the only picture cache.
     const std::string& ShownPicturePath() const { return shownPicturePath_; }
+    // The Windows path of the current row's full-size picture, as last built.
+    const QString& FullPicturePath() const { return fullPicturePath_; }
     // The full-size picture of the item in the grid's current row, as a file, if it exists.
     std::filesystem::path FullPictureFile();
 
@@ -48,19 +71,20 @@ public:
     void SetScreenshotOpener(std::function<void()> open) { openScreenshot_ = std::move(open); }
 
 private:
-    // The selected item's number in its category (from 1): the grid's window plus the slot.
-    int SelectedItem() const;
     std::string SelectedFolder() const;
     void BuildFullPicturePath();
     void LoadPreview(const std::filesystem::path& file);
     QSize DecodeSizeFor(QSize picture) const;
 
-    TForm1& form_;
+    DetailsControls c_;
+    const catalogue::Catalogue& catalogue_;
     platform::DiscFiles& files_;
     platform::Opener& opener_;
     platform::ErrorReporter& reporter_;
+    Choice choice_;
     std::function<void()> openScreenshot_;
     std::string shownPicturePath_;
+    QString fullPicturePath_;
     std::filesystem::path previewFile_; // the decoded preview's file, to decode it again
     QSize previewSize_;                 // its size at full scale
     bool stretch_ = false;

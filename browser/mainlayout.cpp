@@ -156,9 +156,8 @@ QPoint PlaceOnScreen(const QRect& available, QSize size, QPoint designed)
     // the window is larger than the room.
     const int x = std::max(std::min(designed.x(), available.x() + available.width() - size.width()),
                            available.x());
-    const int y =
-        std::max(std::min(designed.y(), available.y() + available.height() - size.height()),
-                 available.y());
+    const int y = std::max(
+        std::min(designed.y(), available.y() + available.height() - size.height()), available.y());
     return {x, y};
 }
 

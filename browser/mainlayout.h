@@ -34,7 +34,40 @@ inline const QColor kSubItemLight(169, 196, 224); // the light phase of the blin
 inline const QColor kSlot(26, 0, 0);              // an unselected list slot
 } // namespace colours
 
-struct MainControls
+// The controls of the sections and sub-items (Navigation's), with the pictures under them whose
+// mouse moves put the highlights out.
+struct SectionControls
+{
+    std::array<ClickLabel*, 7> Menu{};   // Menu1 .. Menu7
+    std::array<ClickLabel*, 4> ppunkt{}; // ppunkt1 .. ppunkt4
+    std::array<PictureBox*, 7> punkt{};  // punkt1a .. punkt7a
+    PictureBox* Image2 = nullptr;
+    std::array<PictureBox*, 7> sectionImages{}; // Image6 .. Image12
+    ClickLabel* LabelAboutText = nullptr;
+};
+
+// The list's controls (ItemList's).
+struct ListControls
+{
+    std::array<ClickLabel*, 25> Label{}; // Label1 .. Label25
+    ListGridWidget* bsSkinStringGrid1 = nullptr;
+    ShapeBox* Shape1 = nullptr; // the list's frame
+};
+
+// The selected item's controls on the right (ItemDetails').
+struct DetailsControls
+{
+    PictureBox* ImageShot = nullptr;
+    ClickLabel* LabelPodScreenwotom = nullptr;
+    ClickLabel* LabelAbout = nullptr;
+    QScrollArea* ScrollBox1 = nullptr;
+    QScrollBar* bsSkinScrollBar2 = nullptr;
+    ShapeBox* Shape2 = nullptr;
+    ShapeBox* Shape3 = nullptr;
+};
+
+// Every control of the window: the parts' own, and the frame's, which the window keeps.
+struct MainControls : SectionControls, ListControls, DetailsControls
 {
     QWidget* client = nullptr; // the client area, inside the 1-pixel border
     PictureBox* Image1 = nullptr;
@@ -43,25 +76,9 @@ struct MainControls
     PictureBox* Image3 = nullptr;
     PictureBox* Image4 = nullptr; // minimise hot spot
     PictureBox* Image5 = nullptr; // close hot spot
-    PictureBox* Image2 = nullptr;
     ShapeBox* Shape4 = nullptr;
-    std::array<PictureBox*, 7> sectionImages{}; // Image6 .. Image12
-    std::array<PictureBox*, 7> punkt{};         // punkt1a .. punkt7a
-    std::array<ClickLabel*, 7> Menu{};          // Menu1 .. Menu7
-    std::array<ClickLabel*, 4> ppunkt{};        // ppunkt1 .. ppunkt4
-    ShapeBox* Shape1 = nullptr;
-    ShapeBox* Shape2 = nullptr;
-    ShapeBox* Shape3 = nullptr;
-    ClickLabel* LabelPodScreenwotom = nullptr;
-    PictureBox* ImageShot = nullptr;
-    std::array<ClickLabel*, 25> Label{}; // Label1 .. Label25
-    ClickLabel* LabelAboutText = nullptr;
     PictureBox* ImageLink = nullptr;
-    ListGridWidget* bsSkinStringGrid1 = nullptr;
     QScrollBar* bsSkinScrollBar1 = nullptr;
-    QScrollArea* ScrollBox1 = nullptr;
-    ClickLabel* LabelAbout = nullptr;
-    QScrollBar* bsSkinScrollBar2 = nullptr;
 };
 
 inline constexpr int kWindowWidth = 800;

@@ -1,26 +1,38 @@
 #pragma once
-// The sections on the left and the sub-items above the list: which category the list shows, in
-// which of the two layouts, and the blinking and highlights that invite the first click.
+// The sections down the left and the sub-items on the bar above the list, as the user sees
+// them: their captions, the marks of the current section and sub-item, the highlight under the
+// mouse and the blinking that invites the first click. What a press does is the window's.
 
+#include "mainlayout.h"
+
+#include <QString>
 #include <array>
+#include <functional>
+#include <optional>
 
+class QObject;
 class QTimer;
 
 namespace browser {
 
-class TForm1;
-
 class Navigation
 {
 public:
-    explicit Navigation(TForm1& form);
+    // `currentSection` tells which section the window has current, for the highlight that
+    // stays on it.
+    Navigation(const SectionControls& controls, QObject* owner,
+               std::function<int()> currentSection);
 
-    // The section press (any mouse button) of section 1..7: Menu1MouseDown … Menu7MouseDown.
-    void MenuMouseDown(int section);
-    // The sub-item click of sub-item 1..4: ppunkt1Click … ppunkt4Click.
-    void ppunktClick(int subItem);
+    void SetSectionCaptions(const std::array<QString, 7>& captions);
+    // The current section moved from `before` to `now`: its marker stays lit, the others go.
+    void SectionChanged(int before, int now);
+    // The about text under the sections, or none.
+    void ShowAboutText(const std::optional<QString>& text);
+    void SetSubItemCaption(int subItem, const QString& caption);
     // Chains the sub-items 20 pixels apart; a section press first narrows empty ones to 0.
     void LayOutSubItems(bool narrowEmpty);
+    // Bold captions, the chosen sub-item (1..4) underlined.
+    void Underline(int subItem);
 
     void Menu1MouseMove(int section); // Menu1MouseMove … Menu7MouseMove
     void Image2MouseMove();           // Image2 and the seven section backgrounds
@@ -31,11 +43,11 @@ public:
     void EnableTimer1();
 
 private:
-    void ApplyLayout(bool wide);
     // Hides the lit markers of all sections but `section`.
     void HideMarkersExcept(int section);
 
-    TForm1& form_;
+    SectionControls c_;
+    std::function<int()> currentSection_;
     QTimer* Timer1;
     QTimer* Timer2;
 };

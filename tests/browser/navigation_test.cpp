@@ -175,9 +175,9 @@ void NavigationTest::everySubItemOfEverySection()
 
     Window w;
     w.PressSection(section);
-    w.Nav().ppunktClick(subItem);
-    QCOMPARE(w.form->CurrentSection, section);
-    QCOMPARE(w.form->CurrentCategory, category);
+    w.form->ppunktClick(subItem);
+    QCOMPARE(w.form->CurrentSection(), section);
+    QCOMPARE(w.form->CurrentCategory(), category);
     QCOMPARE(w.c().Shape1->width(), wide ? 604 : 296);
     QCOMPARE(w.c().ScrollBox1->isVisibleTo(w.form.get()), !wide);
     QCOMPARE(w.c().Shape2->isVisibleTo(w.form.get()), !wide);
@@ -218,8 +218,8 @@ void NavigationTest::anyMouseButtonPressesASection()
     for (Qt::MouseButton b : {Qt::RightButton, Qt::MiddleButton}) {
         Window w;
         w.PressSection(6, b);
-        QCOMPARE(w.form->CurrentSection, 6);
-        QCOMPARE(w.form->CurrentCategory, 14);
+        QCOMPARE(w.form->CurrentSection(), 6);
+        QCOMPARE(w.form->CurrentCategory(), 14);
     }
 }
 
@@ -284,7 +284,7 @@ void NavigationTest::previewShownOrNoticeByCategory()
     // Categories 12 and 13 show neither.
     w.PressSection(5);
     w.Key(Qt::Key_Down);
-    QCOMPARE(w.form->CurrentCategory, 12);
+    QCOMPARE(w.form->CurrentCategory(), 12);
     QVERIFY(!w.c().ImageShot->isVisibleTo(w.form.get()));
     QVERIFY(!w.c().LabelPodScreenwotom->isVisibleTo(w.form.get()));
     // Categories 4 and 5 show the MIDI about text.
@@ -298,7 +298,7 @@ void NavigationTest::previewCacheComparesPathsExactly()
     QCOMPARE(w.Details().ShownPicturePath(), std::string(".\\Data\\Java\\Data\\c1a\\pic1.jpg"));
     // The same item again: nothing reloaded, visibility left alone even if changed meanwhile.
     w.c().ImageShot->hide();
-    w.form->LabelClick(1);
+    w.form->List().LabelClick(1);
     QVERIFY(!w.c().ImageShot->isVisibleTo(w.form.get()));
     w.c().ImageShot->show();
     // An empty folder entry puts the base straight before the file name.
@@ -383,7 +383,7 @@ void NavigationTest::activationForgetsTheShownPicture()
     w.form->FormActivate();
     QVERIFY(w.c().ImageShot->HasPicture());
     QVERIFY(w.c().ImageShot->isVisibleTo(w.form.get()));
-    w.Nav().ppunktClick(4); // clears the picture too
+    w.form->ppunktClick(4); // clears the picture too
     w.PressSection(1);
     QVERIFY(w.c().ImageShot->HasPicture());
 }
@@ -403,8 +403,7 @@ void NavigationTest::openingTheSelectedItem()
     e.disc.Write("DB/dbsoft.mob", "2@Out@..\\..\\etc@d\n");
     e.form->FormActivate();
     e.Key(Qt::Key_Return);
-    e.form->CurrentCategory = 2;
-    e.form->FillCategoryList();
+    e.form->ppunktClick(2); // section 1's second sub-item: category 2
     e.Key(Qt::Key_Return);
     QCOMPARE(e.opener.opened, QStringList());
 }
@@ -419,13 +418,13 @@ void NavigationTest::fullSizePictureCursorAndClick()
                      Qt::NoModifier);
     QApplication::sendEvent(w.c().ImageShot, &move);
     QCOMPARE(w.c().ImageShot->cursor().shape(), Qt::PointingHandCursor);
-    QCOMPARE(w.form->FullPicturePath, QStringLiteral(".\\Data\\Java\\Data\\c1a\\foto.jpg"));
+    QCOMPARE(w.form->FullPicturePath(), QStringLiteral(".\\Data\\Java\\Data\\c1a\\foto.jpg"));
     QTest::mouseClick(w.c().ImageShot, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
     QCOMPARE(shown, 1);
     // Category 4 looks under Data itself, where there is none.
     w.PressSection(2);
     w.Details().ImageShotMouseMove();
-    QCOMPARE(w.form->FullPicturePath, QStringLiteral(".\\Data\\c4a\\foto.jpg"));
+    QCOMPARE(w.form->FullPicturePath(), QStringLiteral(".\\Data\\c4a\\foto.jpg"));
     QCOMPARE(w.c().ImageShot->cursor().shape(), Qt::ArrowCursor);
     w.Details().ImageShotClick();
     QCOMPARE(shown, 1);
@@ -507,12 +506,12 @@ void NavigationTest::screenReaderPressesAControl()
             QAccessibleActionInterface::pressAction());
     };
     press(w.c().Menu[1]);
-    QCOMPARE(w.form->CurrentSection, 2);
+    QCOMPARE(w.form->CurrentSection(), 2);
     QVERIFY(QAccessible::queryAccessibleInterface(w.c().Menu[1])->state().checked);
     QVERIFY(!QAccessible::queryAccessibleInterface(w.c().Menu[0])->state().checked);
     press(w.c().ppunkt[1]);
     QCOMPARE(w.Underlined(), 2);
-    QCOMPARE(w.form->CurrentCategory, 5);
+    QCOMPARE(w.form->CurrentCategory(), 5);
     press(w.c().ImageLink);
     QCOMPARE(w.opener.opened.size(), 1);
 }
@@ -544,12 +543,12 @@ void NavigationTest::keysReachWhatTheMouseReaches()
     };
     for (const auto& s : steps) {
         QTest::keyClick(QApplication::focusWidget(), s.key, s.mods);
-        QVERIFY2(w.form->CurrentSection == s.section, s.what);
-        QVERIFY2(w.form->CurrentCategory == s.category, s.what);
+        QVERIFY2(w.form->CurrentSection() == s.section, s.what);
+        QVERIFY2(w.form->CurrentCategory() == s.category, s.what);
         QVERIFY2(w.Underlined() == s.underlined, s.what);
         QVERIFY2(shown == s.shown, s.what);
     }
-    QCOMPARE(w.form->SelectedSlot, 2);
+    QCOMPARE(w.form->SelectedSlot(), 2);
     QVERIFY(w.reporter.messages.isEmpty());
 }
 

@@ -139,7 +139,7 @@ void TForm1Test::firstSlotMarkedAmberBold()
 {
     Window w(30);
     QCOMPARE(w.MarkedSlot(), 1);
-    QCOMPARE(w.form->SelectedSlot, 1);
+    QCOMPARE(w.form->SelectedSlot(), 1);
     QCOMPARE(w.Grid()->Row(), 0);
     QCOMPARE(w.Grid()->TopRow(), 0);
     for (int k = 2; k <= 25; ++k) {
@@ -190,7 +190,7 @@ void TForm1Test::keysMoveTheMark()
     QCOMPARE(w.Grid()->TopRow(), top);
     QCOMPARE(w.MarkedSlot(), marked);
     if (marked) {
-        QCOMPARE(w.form->SelectedSlot, marked);
+        QCOMPARE(w.form->SelectedSlot(), marked);
         QCOMPARE(w.Slot(1)->text(),
                  items ? QStringLiteral("Title %1").arg(top + 1, 3, 10, QLatin1Char('0'))
                        : QString());
@@ -240,7 +240,7 @@ void TForm1Test::scrollBarMovesTheWindowNotTheRow()
     QCOMPARE(w.Grid()->TopRow(), 1);
     QCOMPARE(w.Grid()->Row(), 2);
     QCOMPARE(w.MarkedSlot(), 2); // the mark follows its item
-    QCOMPARE(w.form->SelectedSlot, 2);
+    QCOMPARE(w.form->SelectedSlot(), 2);
     bar->setValue(10); // the row leaves the window: no mark
     QCOMPARE(w.Grid()->Row(), 2);
     QCOMPARE(w.MarkedSlot(), 0);
@@ -276,7 +276,7 @@ void TForm1Test::clickOnASlotSelectsIt()
     Window w(30);
     ClickSlot(w.Slot(7));
     QCOMPARE(w.MarkedSlot(), 7);
-    QCOMPARE(w.form->SelectedSlot, 7);
+    QCOMPARE(w.form->SelectedSlot(), 7);
     QCOMPARE(w.Grid()->Row(), 6);
 }
 
@@ -287,7 +287,7 @@ void TForm1Test::clickOnBlankSpaceChangesNothing()
     ClickSlot(w.Slot(10));
     QVERIFY(w.reporter.messages.isEmpty());
     QCOMPARE(w.MarkedSlot(), 2);
-    QCOMPARE(w.form->SelectedSlot, 2);
+    QCOMPARE(w.form->SelectedSlot(), 2);
     QCOMPARE(w.Grid()->Row(), 1);
 }
 
@@ -524,13 +524,11 @@ void TForm1Test::screenReaderListHasEveryTitle()
 
     // Category 2's three items in place of category 1's; an empty category has none, not the
     // grid's one blank row.
-    w.form->CurrentCategory = 2;
-    w.form->FillCategoryList();
+    w.form->ppunktClick(2); // section 1's second sub-item: category 2
     QCOMPARE(list->childCount(), 3);
     QCOMPARE(list->child(2)->text(QAccessible::Name), QStringLiteral("Second C"));
     QVERIFY(!last->isValid());
-    w.form->CurrentCategory = 3;
-    w.form->FillCategoryList();
+    w.form->ppunktClick(4); // and its fourth: category 3
     QCOMPARE(list->childCount(), 0);
 
     // The slots stand for the items: a screen reader does not meet them twice.
@@ -584,9 +582,8 @@ void TForm1Test::screenReaderHearsTheSelectionMove()
     const int told = events.Count(QAccessible::Focus, w.Grid());
     w.Key(Qt::Key_Up);
     QTRY_COMPARE(events.LastChild(QAccessible::Focus, w.Grid()), 24);
-    w.Key(Qt::Key_Left); // moves nothing
-    w.form->CurrentCategory = 2;
-    w.form->FillCategoryList();
+    w.Key(Qt::Key_Left);    // moves nothing
+    w.form->ppunktClick(2); // section 1's second sub-item: category 2
     QTRY_COMPARE(events.LastChild(QAccessible::Focus, w.Grid()), 0);
     QTest::qWait(50);
     QCOMPARE(events.Count(QAccessible::Focus, w.Grid()), told + 2);

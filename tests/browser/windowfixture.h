@@ -5,6 +5,7 @@
 #include "catalogue.h"
 #include "desktop.h"
 #include "errorreporter.h"
+#include "itemlist.h"
 #include "listgridwidget.h"
 #include "tempdisc.h"
 #include "widgets.h"
