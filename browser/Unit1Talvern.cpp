@@ -29,11 +29,20 @@ constexpr std::array<int, 7> kSectionCaptionLines = {1, 7, 13, 19, 25, 31, 37};
 } // namespace
 
 TForm1::TForm1(std::filesystem::path discRoot, platform::ErrorReporter& reporter,
-               platform::Opener& opener, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      catalogue_(std::make_unique<catalogue::Catalogue>(discRoot)),
-      files_(std::make_unique<platform::DiscFiles>(discRoot)), reports_(reporter), opener_(opener)
+               platform::Opener& opener, std::unique_ptr<platform::DiscFiles> files,
+               QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), files_(std::move(files)),
+      reports_(reporter), opener_(opener)
 {
+    if (files_) {
+        catalogue_ = std::make_unique<catalogue::Catalogue>(discRoot);
+    } else {
+        // One resolver for the load and the items' files, so that each load lets both see the
+        // disc afresh.
+        auto folder = std::make_unique<platform::DiscFolder>(discRoot);
+        catalogue_ = std::make_unique<catalogue::Catalogue>(folder->Resolver());
+        files_ = std::move(folder);
+    }
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
     setFixedSize(kWindowWidth, kWindowHeight);
@@ -226,6 +235,8 @@ void TForm1::FocusReturned(QWindow* now)
 
 void TForm1::FormActivate()
 {
+    // The disc may have changed while another window was in front: the load sees it afresh,
+    // and the items' files with it, as they share its resolver.
     catalogue::ContentPool pool = catalogue_->ReadContentFiles();
     catalogue_->ReadMenuAndAboutFiles();
     for (int k = 0; k < 7; ++k)
@@ -241,8 +252,6 @@ void TForm1::FormActivate()
 
     CurrentSection = 1;
     CurrentCategory = 1;
-    // The disc may have changed while another window was in front.
-    files_->Invalidate();
     ClearPreview();
     SetListCursors();
     FillCategoryList();

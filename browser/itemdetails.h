@@ -52,7 +52,7 @@ private:
     int SelectedItem() const;
     std::string SelectedFolder() const;
     void BuildFullPicturePath();
-    void LoadPreview(const std::filesystem::path& file);
+    void LoadPreview(const std::string& windowsPath);
     QSize DecodeSizeFor(QSize picture) const;
 
     TForm1& form_;
@@ -61,8 +61,8 @@ private:
     platform::ErrorReporter& reporter_;
     std::function<void()> openScreenshot_;
     std::string shownPicturePath_;
-    std::filesystem::path previewFile_; // the decoded preview's file, to decode it again
-    QSize previewSize_;                 // its size at full scale
+    std::string previewFile_; // the decoded preview's disc path, to decode it again
+    QSize previewSize_;       // its size at full scale
     bool stretch_ = false;
     bool proportional_ = true;
 };

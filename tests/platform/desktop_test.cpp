@@ -18,7 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform::DiscFiles;
+using platform::DiscFolder;
 
 const fs::path kData = TEST_DATA_DIR;
 
@@ -92,7 +92,7 @@ TEST_F(DiscFilesTest, PathsAsTheCatalogueWritesThem)
         return *relative ? disc.Root() / relative : disc.Root();
     };
     // Twice over: the second round comes from what the first one remembered.
-    DiscFiles files(disc.Root());
+    DiscFolder files(disc.Root());
     for (int round = 0; round < 2; ++round)
         for (const auto& c : cases) {
             SCOPED_TRACE(c.path + " round " + std::to_string(round));
@@ -106,7 +106,7 @@ TEST_F(DiscFilesTest, PathsHandedOutAreAbsoluteForARelativeRoot)
 {
     const fs::path before = fs::current_path();
     fs::current_path(disc.Root() / "Data");
-    DiscFiles files("..");
+    DiscFolder files("..");
     fs::current_path(before);
     ASSERT_TRUE(files.Root().is_absolute());
     EXPECT_EQ(files.Root(), disc.Root());
@@ -115,9 +115,9 @@ TEST_F(DiscFilesTest, PathsHandedOutAreAbsoluteForARelativeRoot)
     EXPECT_EQ(files.OpenTarget(".\\Data\\Soft"), disc.Root() / "Data/Soft");
 }
 
-TEST_F(DiscFilesTest, InvalidateSeesWhatChangedOnTheDisc)
+TEST_F(DiscFilesTest, ClearingTheResolverSeesWhatChangedOnTheDisc)
 {
-    DiscFiles files(disc.Root());
+    DiscFolder files(disc.Root());
     // Found ones are remembered, and the folder listings of case-blind look-ups too.
     ASSERT_TRUE(files.FileExists(".\\Data\\Soft\\abc\\foto.jpg"));
     ASSERT_FALSE(files.FileExists(".\\Data\\SOFT\\abc\\new.jpg"));
@@ -126,7 +126,7 @@ TEST_F(DiscFilesTest, InvalidateSeesWhatChangedOnTheDisc)
     EXPECT_TRUE(files.FileExists(".\\Data\\Soft\\abc\\foto.jpg"));
     EXPECT_FALSE(files.FileExists(".\\Data\\SOFT\\abc\\new.jpg"));
 
-    files.Invalidate();
+    files.Resolver()->ClearCache(); // what the catalogue's load does
     EXPECT_FALSE(files.FileExists(".\\Data\\Soft\\abc\\foto.jpg"));
     EXPECT_FALSE(files.OpenTarget(".\\Data\\Soft\\abc\\foto.jpg"));
     EXPECT_EQ(files.FilePath(".\\Data\\SOFT\\abc\\new.jpg"), disc.Root() / "Data/Soft/abc/New.jpg");
@@ -134,7 +134,7 @@ TEST_F(DiscFilesTest, InvalidateSeesWhatChangedOnTheDisc)
 
 TEST_F(DiscFilesTest, AMissingFileThatAppearsIsSeenAtOnce)
 {
-    DiscFiles files(disc.Root());
+    DiscFolder files(disc.Root());
     ASSERT_FALSE(files.FileExists(".\\Data\\Soft\\abc\\pic1.jpg"));
     disc.Write("Data/Soft/abc/pic1.jpg", "x");
     EXPECT_TRUE(files.FileExists(".\\Data\\Soft\\abc\\pic1.jpg"));
