@@ -322,4 +322,47 @@ TEST(LoadFullPictureTest, TrickyFiles)
     }
 }
 
+TEST(DiscPicturesTest, ReadThroughTheDiscFilesAndNamedByTheirPath)
+{
+    testsupport::TempDisc disc;
+    demo::RgbImage image(640, 480);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            image.Set(x, y, x < 320 ? 255 : 0, 0, x < 320 ? 0 : 255);
+    const auto jpeg = demo::EncodeJpeg(image, {.quality = 95});
+    disc.Write("Data/Soft/abc/foto.jpg",
+               std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()));
+    disc.Write("Data/Soft/junk.jpg", "junk");
+    DiscFolder files(disc.Root());
+
+    const std::string path = ".\\DATA\\soft\\abc\\FOTO.jpg";
+    EXPECT_EQ(files.ReadFile(path, jpeg.size()).Bytes().size(), jpeg.size());
+    const platform::JpegHeader header = platform::ReadPictureHeader(files, path);
+    EXPECT_EQ(header.width, 640);
+    EXPECT_EQ(header.height, 480);
+    const QImage preview = platform::LoadPreview(files, path, {80, 60});
+    EXPECT_EQ(preview.size(), QSize(80, 60));
+    EXPECT_TRUE(RedThenBlue(preview));
+
+    // A file is named by its real path, what is no file by the path as the disc wrote it.
+    const std::string root = disc.Root().string();
+    const std::pair<const char*, std::string> failures[] = {
+        {".\\Data\\Soft\\junk.jpg",
+         root + "/Data/Soft/junk.jpg: Not a JPEG file: starts with 0x6a 0x75"},
+        {".\\Data\\Soft\\abc\\none.jpg",
+         "Data/Soft/abc/none.jpg: cannot open: No such file or directory"},
+        {"..\\foto.jpg", "../foto.jpg: cannot open: No such file or directory"},
+        {".\\Data\\SOFT\\abc", "Data/SOFT/abc: is a folder, not a picture file"},
+    };
+    for (const auto& [windowsPath, message] : failures) {
+        SCOPED_TRACE(windowsPath);
+        try {
+            platform::LoadPreview(files, windowsPath, {80, 60});
+            ADD_FAILURE() << "no error";
+        } catch (const platform::PictureError& e) {
+            EXPECT_EQ(e.what(), message);
+        }
+    }
+}
+
 } // namespace
