@@ -50,7 +50,9 @@ void DesktopOpener::OpenUrl(const QString& url)
     if (web.isValid()) QDesktopServices::openUrl(web);
 }
 
-fs::path AbsoluteDiscRoot(const fs::path& root)
+namespace {
+
+fs::path AbsoluteRoot(const fs::path& root)
 {
     std::error_code ec;
     fs::path absolute = fs::absolute(root, ec);
@@ -61,8 +63,6 @@ fs::path AbsoluteDiscRoot(const fs::path& root)
     return absolute;
 }
 
-namespace {
-
 bool Found(const catalogue::ResolvedDiscPath& r)
 {
     return r.status == DiscPathStatus::Found || r.status == DiscPathStatus::FoundOtherCase;
@@ -71,12 +71,7 @@ bool Found(const catalogue::ResolvedDiscPath& r)
 } // namespace
 
 DiscFolder::DiscFolder(const fs::path& discRoot)
-    : DiscFolder(std::make_shared<catalogue::DiscPathResolver>(AbsoluteDiscRoot(discRoot)))
-{
-}
-
-DiscFolder::DiscFolder(std::shared_ptr<catalogue::DiscPathResolver> resolver)
-    : resolver_(std::move(resolver))
+    : resolver_(std::make_shared<catalogue::DiscPathResolver>(AbsoluteRoot(discRoot)))
 {
 }
 

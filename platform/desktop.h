@@ -79,13 +79,11 @@ public:
 class DiscFolder : public DiscFiles
 {
 public:
-    // On a resolver of its own.
     explicit DiscFolder(const std::filesystem::path& discRoot);
-    // On the catalogue's resolver, whose root should then be absolute.
-    explicit DiscFolder(std::shared_ptr<catalogue::DiscPathResolver> resolver);
 
     // The disc root, absolute.
     const std::filesystem::path& Root() const { return resolver_->Root(); }
+    // The resolver, for the catalogue that loads this disc to share.
     const std::shared_ptr<catalogue::DiscPathResolver>& Resolver() const { return resolver_; }
 
     bool FileExists(std::string_view windowsPath) override;
@@ -96,10 +94,6 @@ public:
 private:
     std::shared_ptr<catalogue::DiscPathResolver> resolver_;
 };
-
-// The root made absolute and without a trailing "." step, so that the paths a resolver on it
-// finds can be handed out as they are.
-std::filesystem::path AbsoluteDiscRoot(const std::filesystem::path& root);
 
 // The preview: decoded at the smallest DCT scale whose picture still covers `minimumSize`, or
 // at full size when the picture is smaller than that. Throws PictureError when the file does
