@@ -26,11 +26,20 @@ namespace browser {
 namespace menu = catalogue::menu;
 
 TForm1::TForm1(std::filesystem::path discRoot, platform::ErrorReporter& reporter,
-               platform::Opener& opener, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      catalogue_(std::make_unique<catalogue::Catalogue>(discRoot)),
-      files_(std::make_unique<platform::DiscFiles>(discRoot)), reports_(reporter), opener_(opener)
+               platform::Opener& opener, std::unique_ptr<platform::DiscFiles> files,
+               QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), files_(std::move(files)),
+      reports_(reporter), opener_(opener)
 {
+    if (files_) {
+        catalogue_ = std::make_unique<catalogue::Catalogue>(discRoot);
+    } else {
+        // One resolver for the load and the items' files, so that each load lets both see the
+        // disc afresh.
+        auto folder = std::make_unique<platform::DiscFolder>(discRoot);
+        catalogue_ = std::make_unique<catalogue::Catalogue>(folder->Resolver());
+        files_ = std::move(folder);
+    }
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
     setFixedSize(kWindowWidth, kWindowHeight);
@@ -207,6 +216,8 @@ void TForm1::FocusReturned(QWindow* now)
 
 void TForm1::FormActivate()
 {
+    // The disc may have changed while another window was in front: the load sees it afresh,
+    // and the items' files with it, as they share its resolver.
     catalogue::ContentPool pool = catalogue_->ReadContentFiles();
     catalogue_->ReadMenuAndAboutFiles();
     std::array<QString, 7> captions;
@@ -218,8 +229,6 @@ void TForm1::FormActivate()
     list_->PrepareForFirstCategory();
     selection_.section = 1;
     selection_.category = 1;
-    // The disc may have changed while another window was in front.
-    files_->Invalidate();
     details_->ClearPreview();
     list_->SetListCursors();
     list_->FillCategoryList();

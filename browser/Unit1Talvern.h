@@ -44,9 +44,11 @@ class TForm1 : public QWidget
     Q_OBJECT
 public:
     // Works on the disc whose root is `discRoot`; failures go to `reporter`, folders and web
-    // addresses to `opener`.
+    // addresses to `opener`. The items' files come through `files`, by default the disc folder
+    // through the catalogue's own resolver.
     TForm1(std::filesystem::path discRoot, platform::ErrorReporter& reporter,
-           platform::Opener& opener, QWidget* parent = nullptr);
+           platform::Opener& opener, std::unique_ptr<platform::DiscFiles> files = nullptr,
+           QWidget* parent = nullptr);
     ~TForm1() override;
 
     const MainControls& Controls() const { return c_; }

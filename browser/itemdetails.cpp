@@ -42,11 +42,10 @@ QString ItemDetails::ShowSelectedItem()
     QString failure;
     if (preview != shownPicturePath_) {
         shownPicturePath_ = preview;
-        const auto file = files_.FilePath(preview);
         bool shown = false;
-        if (file) {
+        if (files_.FileExists(preview)) {
             try {
-                LoadPreview(*file);
+                LoadPreview(preview);
                 shown = true;
             } catch (const std::exception& e) {
                 // A picture that will not decode is shown as a missing one, and the item's
@@ -81,13 +80,13 @@ QSize ItemDetails::DecodeSizeFor(QSize picture) const
     return QSize(int(std::ceil(picture.width() * scale)), int(std::ceil(picture.height() * scale)));
 }
 
-void ItemDetails::LoadPreview(const std::filesystem::path& file)
+void ItemDetails::LoadPreview(const std::string& windowsPath)
 {
     // The header first: the picture is then decoded only as large as the frame will show it.
-    const auto header = platform::ReadJpegFileHeader(file);
+    const auto header = platform::ReadPictureHeader(files_, windowsPath);
     const QSize full(header.width, header.height);
-    const QImage image = platform::LoadPreview(file, DecodeSizeFor(full));
-    previewFile_ = file;
+    const QImage image = platform::LoadPreview(files_, windowsPath, DecodeSizeFor(full));
+    previewFile_ = windowsPath;
     previewSize_ = full;
     c_.ImageShot->SetPhoto(QPixmap::fromImage(image), full, stretch_, proportional_);
 }

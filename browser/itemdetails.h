@@ -73,7 +73,7 @@ public:
 private:
     std::string SelectedFolder() const;
     void BuildFullPicturePath();
-    void LoadPreview(const std::filesystem::path& file);
+    void LoadPreview(const std::string& windowsPath);
     QSize DecodeSizeFor(QSize picture) const;
 
     DetailsControls c_;
@@ -85,8 +85,8 @@ private:
     std::function<void()> openScreenshot_;
     std::string shownPicturePath_;
     QString fullPicturePath_;
-    std::filesystem::path previewFile_; // the decoded preview's file, to decode it again
-    QSize previewSize_;                 // its size at full scale
+    std::string previewFile_; // the decoded preview's disc path, to decode it again
+    QSize previewSize_;       // its size at full scale
     bool stretch_ = false;
     bool proportional_ = true;
 };

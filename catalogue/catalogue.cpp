@@ -2,15 +2,14 @@
 
 #include "discpath.h"
 #include "textdecoding.h"
+#include "wholefile.h"
 
 #include <atomic>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
 #include <new>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -21,54 +20,33 @@ namespace {
 // Below this, starting a thread costs more than it saves.
 constexpr std::uintmax_t kParallelDecodeBytes = 1 << 20;
 
-TextBuffer ReadWholeFile(const std::filesystem::path& path, const std::string& shownPath)
+// A catalogue file's bytes, or the CatalogueError that tells the user why they cannot be had.
+TextBuffer ReadCatalogueBytes(const std::filesystem::path& path, const std::string& shownPath)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT || error == ENOTDIR) throw CatalogueError("File not found", shownPath);
-        if (error == EACCES || error == EPERM) throw CatalogueError("Access denied", shownPath);
-        throw CatalogueError(std::string("Cannot open the file: ") + std::strerror(error),
-                             shownPath);
-    }
-    struct Closer
-    {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-
-    struct stat st
-    {
-    };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        throw CatalogueError(S_ISDIR(st.st_mode) ? "Is a folder, not a file" : "Not a regular file",
-                             shownPath);
-    // The size is only a hint: a file on a disc does not change, but one elsewhere may.
-    size_t capacity = static_cast<size_t>(st.st_size) + 1;
-    TextBuffer buffer = TextBuffer::WithSize(capacity);
-    size_t size = 0;
-    for (;;) {
-        if (size == capacity) {
-            TextBuffer bigger = TextBuffer::WithSize(capacity * 2);
-            std::memcpy(bigger.data.get(), buffer.data.get(), size);
-            buffer = std::move(bigger);
-            capacity *= 2;
+    try {
+        return ReadWholeFile(path, kNoSizeCap);
+    } catch (const FileReadError& e) {
+        switch (e.failure()) {
+        case FileReadFailure::Missing:
+            throw CatalogueError("File not found", shownPath);
+        case FileReadFailure::AccessDenied:
+            throw CatalogueError("Access denied", shownPath);
+        case FileReadFailure::CannotOpen:
+            throw CatalogueError(std::string("Cannot open the file: ") + std::strerror(e.error()),
+                                 shownPath);
+        case FileReadFailure::Folder:
+            throw CatalogueError("Is a folder, not a file", shownPath);
+        case FileReadFailure::CannotStat:
+        case FileReadFailure::NotRegular:
+            throw CatalogueError("Not a regular file", shownPath);
+        case FileReadFailure::TooLarge:
+            throw CatalogueError("The file is too large to read", shownPath);
+        case FileReadFailure::ReadFailed:
+            break;
         }
-        const ssize_t n = ::read(fd, buffer.data.get() + size, capacity - size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw CatalogueError(std::string("Read error: ") + std::strerror(errno), shownPath);
-        }
-        if (n == 0) break;
-        size += static_cast<size_t>(n);
+        throw CatalogueError(std::string("Read error: ") + std::strerror(e.error()), shownPath);
     }
-    buffer.size = size;
-    return buffer;
 }
-
-} // namespace
-
-namespace {
 
 // The file behind a catalogue path, or the error that reading it would raise.
 ResolvedDiscPath ResolveCatalogueFile(DiscPathResolver& resolver, std::string_view path)
@@ -92,7 +70,7 @@ ResolvedDiscPath ResolveCatalogueFile(DiscPathResolver& resolver, std::string_vi
 DecodedText ReadResolved(const ResolvedDiscPath& file)
 {
     try {
-        return DecodeCatalogueText(ReadWholeFile(file.path, file.relative));
+        return DecodeCatalogueText(ReadCatalogueBytes(file.path, file.relative));
     } catch (const std::bad_alloc&) {
         throw CatalogueError("The file is too large to read", file.relative);
     }
@@ -153,8 +131,19 @@ Catalogue::Catalogue(std::filesystem::path discRoot)
 }
 
 Catalogue::Catalogue(std::filesystem::path discRoot, std::unique_ptr<LineCollator> collator)
-    : resolver_(std::make_unique<DiscPathResolver>(std::move(discRoot))),
-      collator_(std::move(collator)), menuLines_(100)
+    : Catalogue(std::make_shared<DiscPathResolver>(std::move(discRoot)), std::move(collator))
+{
+}
+
+Catalogue::Catalogue(std::shared_ptr<DiscPathResolver> resolver)
+    : Catalogue(std::move(resolver),
+                std::make_unique<LineCollator>(LineCollator::LocaleFromEnvironment()))
+{
+}
+
+Catalogue::Catalogue(std::shared_ptr<DiscPathResolver> resolver,
+                     std::unique_ptr<LineCollator> collator)
+    : resolver_(std::move(resolver)), collator_(std::move(collator)), menuLines_(100)
 {
 }
 
@@ -169,7 +158,9 @@ void Catalogue::Load()
 
 ContentPool Catalogue::ReadContentFiles()
 {
-    // The disc may have been changed since the last load.
+    // The disc may have been changed since the last load. This is the one place where the
+    // resolver forgets: whoever shares it (the window's questions about the items' files) sees
+    // the disc afresh from each load on.
     resolver_->ClearCache();
 
     constexpr size_t kFiles = kContentFiles.size();

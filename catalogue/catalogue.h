@@ -94,6 +94,10 @@ public:
     // The collation follows the user's locale from the environment.
     explicit Catalogue(std::filesystem::path discRoot);
     Catalogue(std::filesystem::path discRoot, std::unique_ptr<LineCollator> collator);
+    // On a resolver shared with others that ask about the disc's files; each load clears its
+    // cache for all of them.
+    explicit Catalogue(std::shared_ptr<DiscPathResolver> resolver);
+    Catalogue(std::shared_ptr<DiscPathResolver> resolver, std::unique_ptr<LineCollator> collator);
     ~Catalogue();
     Catalogue(const Catalogue&) = delete;
     Catalogue& operator=(const Catalogue&) = delete;
@@ -136,7 +140,7 @@ private:
     using Category = std::vector<Item>;
     const Item* ItemAt(int category, int item) const;
 
-    std::unique_ptr<DiscPathResolver> resolver_;
+    std::shared_ptr<DiscPathResolver> resolver_;
     std::unique_ptr<LineCollator> collator_;
     std::vector<TextBuffer> texts_; // what the items' texts point into
     std::array<Category, kCategoryCount> categories_;

@@ -112,6 +112,7 @@ DiscPathResolver::DiscPathResolver(fs::path root) : root_(std::move(root))
 void DiscPathResolver::ClearCache()
 {
     listings_.clear();
+    found_.clear();
 }
 
 const DiscPathResolver::Listing& DiscPathResolver::ListingOf(const fs::path& folder)
@@ -144,6 +145,15 @@ bool DiscPathResolver::InsideRoot(const fs::path& p)
 }
 
 ResolvedDiscPath DiscPathResolver::Resolve(std::string_view windowsPath)
+{
+    if (const auto it = found_.find(windowsPath); it != found_.end()) return it->second;
+    ResolvedDiscPath result = Search(windowsPath);
+    if (result.status == DiscPathStatus::Found || result.status == DiscPathStatus::FoundOtherCase)
+        found_.emplace(std::string(windowsPath), result);
+    return result;
+}
+
+ResolvedDiscPath DiscPathResolver::Search(std::string_view windowsPath)
 {
     ResolvedDiscPath result;
     if (LeavesDisc(windowsPath)) {

@@ -41,8 +41,16 @@ std::string DisplayPath(std::string_view windowsPath);
 // are kept as they are.
 std::string FoldCase(std::string_view utf8);
 
-// Resolves disc paths, caching the listings of the folders it had to search. The cache is
-// only as fresh as the last ClearCache(): callers drop it when the disc may have changed.
+// Resolves disc paths. The one resolver of a disc serves its catalogue's load, the window's
+// questions about the items' files and the checker, so that a disc path becomes the same file
+// for all of them.
+//
+// Two things are remembered until ClearCache(): the listings of the folders it had to search
+// for another letter case, and every path it found, because the main window asks on every
+// mouse move over the preview and an uncached answer costs several system calls per path step.
+// What was not found is never remembered: a missing file costs little to look for again, and
+// one that appears later is then seen at once. The catalogue's load clears the cache, since
+// the disc may have changed since the last one.
 class DiscPathResolver
 {
 public:
@@ -58,12 +66,14 @@ private:
     {
         std::vector<std::pair<std::string, std::string>> entries; // folded name, real name
     };
+    ResolvedDiscPath Search(std::string_view windowsPath);
     const Listing& ListingOf(const std::filesystem::path& folder);
     bool InsideRoot(const std::filesystem::path& p);
 
     std::filesystem::path root_;
     std::filesystem::path canonicalRoot_;
     std::map<std::string, Listing> listings_;
+    std::map<std::string, ResolvedDiscPath, std::less<>> found_; // by the path as asked for
 };
 
 } // namespace catalogue

@@ -143,18 +143,6 @@ std::vector<std::string_view> SplitLinesInPlace(char* text, size_t size)
     return lines;
 }
 
-} // namespace
-
-TextBuffer TextBuffer::WithSize(size_t n)
-{
-    TextBuffer b;
-    b.data = std::make_unique_for_overwrite<char[]>(n == 0 ? 1 : n);
-    b.size = n;
-    return b;
-}
-
-namespace {
-
 // Whether the bytes are well-formed UTF-8, and whether any character takes more than a byte.
 bool IsUtf8(std::string_view bytes, bool* multiByte = nullptr)
 {

@@ -1,6 +1,8 @@
 #pragma once
 // The bytes of a catalogue file as lines of UTF-8 text.
 
+#include "wholefile.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,16 +16,8 @@ enum class TextEncoding { Windows1251, Utf8, Utf8WithBom };
 // at least one multi-byte sequence (plain ASCII reads the same either way).
 TextEncoding DetectEncoding(std::string_view bytes);
 
-// A block of text whose address never changes, so that views into it survive moves of the
-// block; the catalogue's tables point into the decoded files.
-struct TextBuffer
-{
-    std::unique_ptr<char[]> data;
-    size_t size = 0;
-
-    static TextBuffer WithSize(size_t n);
-    std::string_view View() const { return {data.get(), size}; }
-};
+// The bytes of a file, read whole or decoded; the catalogue's tables point into them.
+using TextBuffer = FileBytes;
 
 // A decoded file: its text, and its lines as views into it.
 struct DecodedText

@@ -6,8 +6,11 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -67,42 +70,38 @@ bool Found(const catalogue::ResolvedDiscPath& r)
 
 } // namespace
 
-DiscFiles::DiscFiles(const fs::path& discRoot) : resolver_(AbsoluteRoot(discRoot)) {}
-
-const catalogue::ResolvedDiscPath& DiscFiles::Resolve(std::string_view windowsPath)
+DiscFolder::DiscFolder(const fs::path& discRoot)
+    : resolver_(std::make_shared<catalogue::DiscPathResolver>(AbsoluteRoot(discRoot)))
 {
-    if (const auto it = found_.find(windowsPath); it != found_.end()) return it->second;
-    notFound_ = resolver_.Resolve(windowsPath);
-    if (!Found(notFound_)) return notFound_;
-    // Only what was found is kept: a missing file costs little to look for again, and one
-    // that appears later must then be seen without waiting for Invalidate().
-    return found_.emplace(std::string(windowsPath), std::move(notFound_)).first->second;
 }
 
-bool DiscFiles::FileExists(std::string_view windowsPath)
+bool DiscFolder::FileExists(std::string_view windowsPath)
 {
     return FilePath(windowsPath).has_value();
 }
 
-std::optional<fs::path> DiscFiles::FilePath(std::string_view windowsPath)
+catalogue::FileBytes DiscFolder::ReadFile(std::string_view windowsPath, std::size_t cap)
 {
-    const auto& r = Resolve(windowsPath);
+    const auto r = resolver_->Resolve(windowsPath);
+    // What is off the disc is as missing as what is nowhere.
+    if (!Found(r)) throw catalogue::FileReadError(catalogue::FileReadFailure::Missing, ENOENT);
+    // A folder or a pipe of that name: the read itself refuses it, and says which.
+    return catalogue::ReadWholeFile(r.path, cap);
+}
+
+std::optional<fs::path> DiscFolder::FilePath(std::string_view windowsPath)
+{
+    const auto r = resolver_->Resolve(windowsPath);
     if (!Found(r) || r.kind != DiscEntryKind::File) return std::nullopt;
     return r.path;
 }
 
-std::optional<fs::path> DiscFiles::OpenTarget(std::string_view windowsPath)
+std::optional<fs::path> DiscFolder::OpenTarget(std::string_view windowsPath)
 {
-    const auto& r = Resolve(windowsPath);
+    const auto r = resolver_->Resolve(windowsPath);
     if (!Found(r) || (r.kind != DiscEntryKind::File && r.kind != DiscEntryKind::Folder))
         return std::nullopt;
     return r.path;
-}
-
-void DiscFiles::Invalidate()
-{
-    found_.clear();
-    resolver_.ClearCache();
 }
 
 namespace {
@@ -137,6 +136,39 @@ QImage LoadPreview(const fs::path& file, QSize minimumSize)
 QImage LoadFullPicture(const fs::path& file)
 {
     return Adopt(DecodeJpegFile(file));
+}
+
+namespace {
+
+// A disc file as UsePictureFile reads it: its name for messages is its absolute path where it
+// has one, else the disc path as the author wrote it.
+void UseDiscPicture(DiscFiles& files, std::string_view windowsPath,
+                    const std::function<void(std::span<const std::uint8_t>)>& use)
+{
+    const auto file = files.FilePath(windowsPath);
+    UsePictureFile(
+        file ? file->string() : catalogue::DisplayPath(windowsPath),
+        [&] { return files.ReadFile(windowsPath, kMaxFileBytes); }, use);
+}
+
+} // namespace
+
+JpegHeader ReadPictureHeader(DiscFiles& files, std::string_view windowsPath)
+{
+    JpegHeader header;
+    UseDiscPicture(files, windowsPath,
+                   [&](std::span<const std::uint8_t> bytes) { header = ReadJpegHeader(bytes); });
+    return header;
+}
+
+QImage LoadPreview(DiscFiles& files, std::string_view windowsPath, QSize minimumSize)
+{
+    DecodedPicture picture;
+    UseDiscPicture(files, windowsPath, [&](std::span<const std::uint8_t> bytes) {
+        picture = DecodeJpegScaled(bytes, std::max(0, minimumSize.width()),
+                                   std::max(0, minimumSize.height()));
+    });
+    return Adopt(std::move(picture));
 }
 
 } // namespace platform

@@ -1,16 +1,19 @@
 #pragma once
 // The windows' side of the desktop: handing a path or a web address to the desktop's own
-// programs, deciding which disc path is which file, and turning the disc's JPEGs into QImages.
+// programs, the disc's files by disc path, and turning the disc's JPEGs into QImages.
 // The windows never touch the file system or start a program except through here.
 
 #include "discpath.h"
+#include "jpegdecoder.h"
+#include "wholefile.h"
 
 #include <QImage>
 #include <QSize>
 #include <QString>
 #include <QUrl>
+#include <cstddef>
 #include <filesystem>
-#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,38 +53,46 @@ public:
     void OpenUrl(const QString& url) override;
 };
 
-// The one place that decides how a disc path (".\Data\Soft\abc\foto.jpg", as the catalogue
-// writes it) becomes a file. Names are found as written or else ignoring letter case; nothing
-// off the disc is ever given out: an absolute path, a drive letter, a ".." step or a link that
-// leads out of the disc root counts as missing.
-//
-// Found paths are remembered until Invalidate(), because the main window asks on every mouse
-// move over the preview and an uncached answer costs several system calls per path step.
+// The disc's files as the windows see them, by disc path (".\Data\Soft\abc\foto.jpg", as the
+// catalogue writes it). Names are found as written or else ignoring letter case; nothing off the
+// disc is ever given out: an absolute path, a drive letter, a ".." step or a link that leads out
+// of the disc root counts as missing. Tests put a disc in memory in its place.
 class DiscFiles
 {
 public:
-    explicit DiscFiles(const std::filesystem::path& discRoot);
-
-    // The disc root, absolute.
-    const std::filesystem::path& Root() const { return resolver_.Root(); }
+    virtual ~DiscFiles() = default;
 
     // True only for an existing regular file: a folder of that name does not count.
-    bool FileExists(std::string_view windowsPath);
-    // The absolute path of the file, as FileExists() finds it; for pictures.
-    std::optional<std::filesystem::path> FilePath(std::string_view windowsPath);
+    virtual bool FileExists(std::string_view windowsPath) = 0;
+    // The whole file, of at most `cap` bytes. Throws catalogue::FileReadError.
+    virtual catalogue::FileBytes ReadFile(std::string_view windowsPath, std::size_t cap) = 0;
+    // The absolute path of the file, as FileExists() finds it: for the screenshot window, and
+    // to name the file in messages.
+    virtual std::optional<std::filesystem::path> FilePath(std::string_view windowsPath) = 0;
     // The absolute path of the file or folder to hand to the Opener. Pipes, devices and
     // sockets are refused: opening one would only hang the program that reads it.
-    std::optional<std::filesystem::path> OpenTarget(std::string_view windowsPath);
+    virtual std::optional<std::filesystem::path> OpenTarget(std::string_view windowsPath) = 0;
+};
 
-    // Forgets every listing and every found path; the disc may have changed since.
-    void Invalidate();
+// The disc's files in the disc's folder, through the disc's one resolver, which remembers what
+// it found until the catalogue's next load clears it. Paths handed out are absolute.
+class DiscFolder : public DiscFiles
+{
+public:
+    explicit DiscFolder(const std::filesystem::path& discRoot);
+
+    // The disc root, absolute.
+    const std::filesystem::path& Root() const { return resolver_->Root(); }
+    // The resolver, for the catalogue that loads this disc to share.
+    const std::shared_ptr<catalogue::DiscPathResolver>& Resolver() const { return resolver_; }
+
+    bool FileExists(std::string_view windowsPath) override;
+    catalogue::FileBytes ReadFile(std::string_view windowsPath, std::size_t cap) override;
+    std::optional<std::filesystem::path> FilePath(std::string_view windowsPath) override;
+    std::optional<std::filesystem::path> OpenTarget(std::string_view windowsPath) override;
 
 private:
-    const catalogue::ResolvedDiscPath& Resolve(std::string_view windowsPath);
-
-    catalogue::DiscPathResolver resolver_;
-    std::map<std::string, catalogue::ResolvedDiscPath, std::less<>> found_;
-    catalogue::ResolvedDiscPath notFound_;
+    std::shared_ptr<catalogue::DiscPathResolver> resolver_;
 };
 
 // The preview: decoded at the smallest DCT scale whose picture still covers `minimumSize`, or
@@ -89,6 +100,11 @@ private:
 // not decode at all; damaged picture data comes out grey where it is lost, without a word
 // (disccheck tells the disc's author).
 QImage LoadPreview(const std::filesystem::path& file, QSize minimumSize);
+
+// The header and the preview of the picture at a disc path, read through `files`. Throw
+// PictureError whose message starts with the file's path, as the file functions do.
+JpegHeader ReadPictureHeader(DiscFiles& files, std::string_view windowsPath);
+QImage LoadPreview(DiscFiles& files, std::string_view windowsPath, QSize minimumSize);
 
 // The full-size picture, for the screenshot window. Throws PictureError as LoadPreview does.
 QImage LoadFullPicture(const std::filesystem::path& file);

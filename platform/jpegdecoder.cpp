@@ -2,15 +2,11 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <fcntl.h>
 #include <new>
 #include <string_view>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 #include <utility>
 
 // jconfig.h first: it says which messages jerror.h declares (the arithmetic-coding ones).
@@ -315,69 +311,53 @@ std::string ErrnoText(int code)
     return std::generic_category().message(code);
 }
 
-class FileDescriptor
+} // namespace
+
+std::string PictureReadMessage(const catalogue::FileReadError& error)
 {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0) ::close(fd_);
+    using catalogue::FileReadFailure;
+    switch (error.failure()) {
+    case FileReadFailure::Missing:
+    case FileReadFailure::AccessDenied:
+    case FileReadFailure::CannotOpen:
+        return "cannot open: " + ErrnoText(error.error());
+    case FileReadFailure::Folder:
+        return "is a folder, not a picture file";
+    case FileReadFailure::NotRegular:
+        return "is not a regular file";
+    case FileReadFailure::TooLarge:
+        return "file too large: " + std::to_string(error.size()) + " bytes (the limit is " +
+               std::to_string(kMaxFileBytes >> 20) + " MiB)";
+    case FileReadFailure::CannotStat:
+    case FileReadFailure::ReadFailed:
+        break;
     }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-// Messages without the path; the public functions put it in front.
-std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path)
-{
-    // O_NONBLOCK so that a named pipe on the disc cannot hang us in open(); it changes nothing
-    // for a regular file.
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) throw PictureError("cannot open: " + ErrnoText(errno));
-    struct stat st
-    {
-    };
-    if (::fstat(fd.get(), &st) != 0) throw PictureError("cannot read: " + ErrnoText(errno));
-    if (S_ISDIR(st.st_mode)) throw PictureError("is a folder, not a picture file");
-    if (!S_ISREG(st.st_mode)) throw PictureError("is not a regular file");
-
-    const auto tooLarge = [](unsigned long long size) {
-        return PictureError("file too large: " + std::to_string(size) + " bytes (the limit is " +
-                            std::to_string(kMaxFileBytes >> 20) + " MiB)");
-    };
-    if (static_cast<unsigned long long>(st.st_size) > kMaxFileBytes) throw tooLarge(st.st_size);
-
-    // Read up to one byte past the cap, in case the file grew since fstat.
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size) + 1);
-    std::size_t got = 0;
-    for (;;) {
-        if (got == bytes.size()) {
-            if (bytes.size() > kMaxFileBytes) throw tooLarge(bytes.size());
-            bytes.resize(std::min(bytes.size() * 2, kMaxFileBytes + 1));
-        }
-        const ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw PictureError("cannot read: " + ErrnoText(errno));
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(got);
-    return bytes;
+    return "cannot read: " + ErrnoText(error.error());
 }
 
-template <class Work> auto WithFile(const std::filesystem::path& path, Work work)
+void UsePictureFile(const std::string& name, const std::function<catalogue::FileBytes()>& read,
+                    const std::function<void(std::span<const std::uint8_t>)>& use)
 {
     try {
-        return work(ReadFileBytes(path));
+        const catalogue::FileBytes bytes = read();
+        use(bytes.Bytes());
+    } catch (const catalogue::FileReadError& e) {
+        throw PictureError(name + ": " + PictureReadMessage(e));
     } catch (const PictureError& e) {
-        throw PictureError(path.string() + ": " + e.what());
+        throw PictureError(name + ": " + e.what());
     }
+}
+
+namespace {
+
+// A picture file from the file system, through UsePictureFile.
+template <class Work> auto WithFile(const std::filesystem::path& path, Work work)
+{
+    decltype(work(std::span<const std::uint8_t>())) result;
+    UsePictureFile(
+        path.string(), [&] { return catalogue::ReadWholeFile(path, kMaxFileBytes); },
+        [&](std::span<const std::uint8_t> bytes) { result = work(bytes); });
+    return result;
 }
 
 } // namespace
@@ -431,23 +411,25 @@ DecodedPicture DecodeJpegScaled(std::span<const std::uint8_t> bytes, int minWidt
 
 std::vector<std::uint8_t> ReadPictureFile(const std::filesystem::path& path)
 {
-    return WithFile(path, [](std::vector<std::uint8_t> bytes) { return bytes; });
+    return WithFile(path, [](std::span<const std::uint8_t> bytes) {
+        return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+    });
 }
 
 JpegHeader ReadJpegFileHeader(const std::filesystem::path& path)
 {
     return WithFile(path,
-                    [](const std::vector<std::uint8_t>& bytes) { return ReadJpegHeader(bytes); });
+                    [](std::span<const std::uint8_t> bytes) { return ReadJpegHeader(bytes); });
 }
 
 DecodedPicture DecodeJpegFile(const std::filesystem::path& path)
 {
-    return WithFile(path, [](const std::vector<std::uint8_t>& bytes) { return DecodeJpeg(bytes); });
+    return WithFile(path, [](std::span<const std::uint8_t> bytes) { return DecodeJpeg(bytes); });
 }
 
 DecodedPicture DecodeJpegFileScaled(const std::filesystem::path& path, int minWidth, int minHeight)
 {
-    return WithFile(path, [=](const std::vector<std::uint8_t>& bytes) {
+    return WithFile(path, [=](std::span<const std::uint8_t> bytes) {
         return DecodeJpegScaled(bytes, minWidth, minHeight);
     });
 }

@@ -8,9 +8,12 @@
 // no error: the picture comes back with its undecoded part grey, as every viewer shows it, and
 // with a note of the damage for the disc's author.
 
+#include "wholefile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -91,6 +94,17 @@ DecodedPicture DecodeJpeg(std::span<const std::uint8_t> bytes);
 // Decodes at the smallest DCT scale still at least minWidth x minHeight (see ChooseScaleEighths),
 // for the preview. Throws PictureError.
 DecodedPicture DecodeJpegScaled(std::span<const std::uint8_t> bytes, int minWidth, int minHeight);
+
+// What a failed read of a picture file says to the user ("cannot open: ...", "file too large:
+// ..."), without the file's name.
+std::string PictureReadMessage(const catalogue::FileReadError& error);
+
+// Hands the bytes that `read` gives (a whole picture file, read under kMaxFileBytes) to `use`.
+// Whatever fails, the read (a catalogue::FileReadError) or the picture (a PictureError), comes
+// out as a PictureError whose message starts with `name` and ": ", as from the file functions
+// below, which are this over the file system.
+void UsePictureFile(const std::string& name, const std::function<catalogue::FileBytes()>& read,
+                    const std::function<void(std::span<const std::uint8_t>)>& use);
 
 // Reads a whole file of at most kMaxFileBytes. Throws PictureError naming the file.
 std::vector<std::uint8_t> ReadPictureFile(const std::filesystem::path& path);

@@ -3,6 +3,7 @@
 #include "categories.h"
 #include "itemdetails.h"
 #include "jpegwriter.h"
+#include "memorydisc.h"
 #include "navigation.h"
 #include "windowfixture.h"
 
@@ -10,19 +11,24 @@
 #include <QScrollArea>
 #include <QTimer>
 
+using testsupport::MemoryDisc;
 using testsupport::TempDisc;
 
 namespace {
 
-void WritePicture(const TempDisc& disc, const std::string& relative, int w, int h)
+std::string Picture(int w, int h)
 {
     demo::RgbImage image(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             image.Set(x, y, 200, 40, 40);
     const auto bytes = demo::EncodeJpeg(image);
-    disc.Write(relative,
-               std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+void WritePicture(const TempDisc& disc, const std::string& relative, int w, int h)
+{
+    disc.Write(relative, Picture(w, h));
 }
 
 // Two items in every category, folders "c<category>a" and "c<category>b", each folder made
@@ -97,6 +103,8 @@ private slots:
     void activationForgetsTheShownPicture();
     void openingTheSelectedItem();
     void fullSizePictureCursorAndClick();
+    void activationSeesTheDiscAfresh();
+    void itemFilesFromADiscInMemory();
     void linkOpensTheMakersSite();
     void controlsTellScreenReadersWhatTheyAre();
     void screenReaderPressesAControl();
@@ -428,6 +436,104 @@ void NavigationTest::fullSizePictureCursorAndClick()
     QCOMPARE(w.c().ImageShot->cursor().shape(), Qt::ArrowCursor);
     w.Details().ImageShotClick();
     QCOMPARE(shown, 1);
+}
+
+void NavigationTest::activationSeesTheDiscAfresh()
+{
+    // What the window found is remembered between activations, and forgotten at each: the
+    // catalogue's load clears the resolver that the window's questions share.
+    Window w;
+    QVERIFY(w.c().ImageShot->isVisibleTo(w.form.get()));
+    w.Details().ImageShotMouseMove();
+    QCOMPARE(w.c().ImageShot->cursor().shape(), Qt::PointingHandCursor);
+    w.disc.Remove("Data/Java/Data/c1a/pic1.jpg");
+    w.disc.Remove("Data/Java/Data/c1a/foto.jpg");
+    w.form->FormActivate();
+    QVERIFY(!w.c().ImageShot->isVisibleTo(w.form.get()));
+    QVERIFY(w.c().LabelPodScreenwotom->isVisibleTo(w.form.get()));
+    w.Details().ImageShotMouseMove();
+    QCOMPARE(w.c().ImageShot->cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(w.reporter.messages.isEmpty());
+}
+
+void NavigationTest::itemFilesFromADiscInMemory()
+{
+    const std::string item = "Data/Java/Data/c1a/";
+    const auto inMemory = [](const char* relative) {
+        return relative ? QString::fromStdString((MemoryDisc::kRoot / relative).string())
+                        : QString();
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void(MemoryDisc&)> put;
+        bool preview;
+        const char* fullPicture; // the file the screenshot window gets, if any
+        const char* opened;      // what Enter opens, if anything
+        const char* message;     // after the file's path
+    } rows[] = {
+        {"both pictures",
+         [&](MemoryDisc& m) {
+             m.Write(item + "pic1.jpg", Picture(400, 300));
+             m.Write(item + "foto.jpg", Picture(64, 48));
+         },
+         true, "Data/Java/Data/c1a/foto.jpg", "Data/Java/Data/c1a", nullptr},
+        {"both in other letter case",
+         [](MemoryDisc& m) {
+             m.Write("DATA/java/Data/C1A/PIC1.JPG", Picture(40, 30));
+             m.Write("data/JAVA/data/c1a/Foto.jpg", Picture(40, 30));
+         },
+         true, "data/JAVA/data/c1a/Foto.jpg", "DATA/java/Data/C1A", nullptr},
+        {"nothing", [](MemoryDisc&) {}, false, nullptr, nullptr, nullptr},
+        {"folders named like the pictures",
+         [&](MemoryDisc& m) {
+             m.MakeFolder(item + "pic1.jpg");
+             m.MakeFolder(item + "foto.jpg");
+         },
+         false, nullptr, "Data/Java/Data/c1a", nullptr},
+        {"a preview that is no picture",
+         [&](MemoryDisc& m) { m.Write(item + "pic1.jpg", "not a picture"); }, false, nullptr,
+         "Data/Java/Data/c1a", "Not a JPEG file: starts with 0x6e 0x6f"},
+        {"a preview that may not be read",
+         [&](MemoryDisc& m) {
+             m.WriteUnreadable(item + "pic1.jpg", catalogue::FileReadFailure::AccessDenied, EACCES);
+         },
+         false, nullptr, "Data/Java/Data/c1a", "cannot open: Permission denied"},
+    };
+    for (const auto& r : rows) {
+        auto memory = std::make_unique<MemoryDisc>();
+        r.put(*memory);
+        // The catalogue still comes from a folder; every item file from memory.
+        testsupport::Window w(
+            [](const TempDisc& d) {
+                d.WriteEmptyCatalogue();
+                d.Write("DB/dbjava.mob", "1@Item c1a@c1a@About c1a\n1@Item c1b@c1b@About c1b\n");
+            },
+            std::move(memory));
+        int screenshots = 0;
+        w.form->Details().SetScreenshotOpener([&] { ++screenshots; });
+
+        QVERIFY2(w.c().ImageShot->isVisibleTo(w.form.get()) == r.preview, r.what);
+        QVERIFY2(w.c().ImageShot->HasPicture() == r.preview, r.what);
+        QVERIFY2(w.c().LabelPodScreenwotom->isVisibleTo(w.form.get()) == !r.preview, r.what);
+        QCOMPARE(w.c().LabelAbout->text(), QStringLiteral("About c1a"));
+        QCOMPARE(w.reporter.messages, r.message
+                                          ? QStringList{inMemory("Data/Java/Data/c1a/pic1.jpg") +
+                                                        ": " + QString::fromUtf8(r.message)}
+                                          : QStringList());
+
+        w.form->Details().ImageShotMouseMove();
+        QVERIFY2((w.c().ImageShot->cursor().shape() == Qt::PointingHandCursor) ==
+                     (r.fullPicture != nullptr),
+                 r.what);
+        w.form->Details().ImageShotClick();
+        QVERIFY2(screenshots == (r.fullPicture ? 1 : 0), r.what);
+        QCOMPARE(QString::fromStdString(w.form->Details().FullPictureFile().string()),
+                 inMemory(r.fullPicture));
+
+        w.Key(Qt::Key_Return);
+        QCOMPARE(w.opener.opened, r.opened ? QStringList{inMemory(r.opened)} : QStringList());
+    }
 }
 
 void NavigationTest::linkOpensTheMakersSite()

@@ -47,10 +47,12 @@ struct Window
     RecordingOpener opener;
     std::unique_ptr<TForm1> form;
 
-    explicit Window(const std::function<void(const TempDisc&)>& write)
+    // The catalogue on a disc the test writes; the items' files there too, or in `files`.
+    explicit Window(const std::function<void(const TempDisc&)>& write,
+                    std::unique_ptr<platform::DiscFiles> files = nullptr)
     {
         write(disc);
-        form = std::make_unique<TForm1>(disc.Root(), reporter, opener);
+        form = std::make_unique<TForm1>(disc.Root(), reporter, opener, std::move(files));
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     }

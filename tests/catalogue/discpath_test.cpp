@@ -105,6 +105,24 @@ TEST(DiscPathTest, ListingsAreCachedUntilCleared)
     EXPECT_EQ(resolver.Resolve(".\\DATA\\x").status, DiscPathStatus::FoundOtherCase);
 }
 
+TEST(DiscPathTest, FoundPathsAreRememberedUntilClearedMissingOnesNever)
+{
+    testsupport::TempDisc disc;
+    disc.Write("Data/Soft/abc/foto.jpg", "x");
+    DiscPathResolver resolver(disc.Root());
+    ASSERT_EQ(resolver.Resolve(".\\DATA\\Soft\\abc\\foto.jpg").status,
+              DiscPathStatus::FoundOtherCase);
+    ASSERT_EQ(resolver.Resolve(".\\Data\\Soft\\abc\\pic1.jpg").status, DiscPathStatus::Missing);
+    disc.Remove("Data/Soft/abc/foto.jpg");
+    disc.Write("Data/Soft/abc/pic1.jpg", "x");
+    const auto remembered = resolver.Resolve(".\\DATA\\Soft\\abc\\foto.jpg");
+    EXPECT_EQ(remembered.status, DiscPathStatus::FoundOtherCase);
+    EXPECT_EQ(remembered.relative, "Data/Soft/abc/foto.jpg");
+    EXPECT_EQ(resolver.Resolve(".\\Data\\Soft\\abc\\pic1.jpg").status, DiscPathStatus::Found);
+    resolver.ClearCache();
+    EXPECT_EQ(resolver.Resolve(".\\DATA\\Soft\\abc\\foto.jpg").status, DiscPathStatus::Missing);
+}
+
 TEST(DiscPathTest, LinksThatLeaveTheDiscAreOutside)
 {
     testsupport::TempDisc disc;

@@ -18,7 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform::DiscFiles;
+using platform::DiscFolder;
 
 const fs::path kData = TEST_DATA_DIR;
 
@@ -92,7 +92,7 @@ TEST_F(DiscFilesTest, PathsAsTheCatalogueWritesThem)
         return *relative ? disc.Root() / relative : disc.Root();
     };
     // Twice over: the second round comes from what the first one remembered.
-    DiscFiles files(disc.Root());
+    DiscFolder files(disc.Root());
     for (int round = 0; round < 2; ++round)
         for (const auto& c : cases) {
             SCOPED_TRACE(c.path + " round " + std::to_string(round));
@@ -106,7 +106,7 @@ TEST_F(DiscFilesTest, PathsHandedOutAreAbsoluteForARelativeRoot)
 {
     const fs::path before = fs::current_path();
     fs::current_path(disc.Root() / "Data");
-    DiscFiles files("..");
+    DiscFolder files("..");
     fs::current_path(before);
     ASSERT_TRUE(files.Root().is_absolute());
     EXPECT_EQ(files.Root(), disc.Root());
@@ -115,9 +115,9 @@ TEST_F(DiscFilesTest, PathsHandedOutAreAbsoluteForARelativeRoot)
     EXPECT_EQ(files.OpenTarget(".\\Data\\Soft"), disc.Root() / "Data/Soft");
 }
 
-TEST_F(DiscFilesTest, InvalidateSeesWhatChangedOnTheDisc)
+TEST_F(DiscFilesTest, ClearingTheResolverSeesWhatChangedOnTheDisc)
 {
-    DiscFiles files(disc.Root());
+    DiscFolder files(disc.Root());
     // Found ones are remembered, and the folder listings of case-blind look-ups too.
     ASSERT_TRUE(files.FileExists(".\\Data\\Soft\\abc\\foto.jpg"));
     ASSERT_FALSE(files.FileExists(".\\Data\\SOFT\\abc\\new.jpg"));
@@ -126,7 +126,7 @@ TEST_F(DiscFilesTest, InvalidateSeesWhatChangedOnTheDisc)
     EXPECT_TRUE(files.FileExists(".\\Data\\Soft\\abc\\foto.jpg"));
     EXPECT_FALSE(files.FileExists(".\\Data\\SOFT\\abc\\new.jpg"));
 
-    files.Invalidate();
+    files.Resolver()->ClearCache(); // what the catalogue's load does
     EXPECT_FALSE(files.FileExists(".\\Data\\Soft\\abc\\foto.jpg"));
     EXPECT_FALSE(files.OpenTarget(".\\Data\\Soft\\abc\\foto.jpg"));
     EXPECT_EQ(files.FilePath(".\\Data\\SOFT\\abc\\new.jpg"), disc.Root() / "Data/Soft/abc/New.jpg");
@@ -134,7 +134,7 @@ TEST_F(DiscFilesTest, InvalidateSeesWhatChangedOnTheDisc)
 
 TEST_F(DiscFilesTest, AMissingFileThatAppearsIsSeenAtOnce)
 {
-    DiscFiles files(disc.Root());
+    DiscFolder files(disc.Root());
     ASSERT_FALSE(files.FileExists(".\\Data\\Soft\\abc\\pic1.jpg"));
     disc.Write("Data/Soft/abc/pic1.jpg", "x");
     EXPECT_TRUE(files.FileExists(".\\Data\\Soft\\abc\\pic1.jpg"));
@@ -318,6 +318,49 @@ TEST(LoadFullPictureTest, TrickyFiles)
         } else {
             EXPECT_THROW(platform::LoadFullPicture(path), platform::PictureError);
             EXPECT_THROW(platform::LoadPreview(path, {12, 8}), platform::PictureError);
+        }
+    }
+}
+
+TEST(DiscPicturesTest, ReadThroughTheDiscFilesAndNamedByTheirPath)
+{
+    testsupport::TempDisc disc;
+    demo::RgbImage image(640, 480);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            image.Set(x, y, x < 320 ? 255 : 0, 0, x < 320 ? 0 : 255);
+    const auto jpeg = demo::EncodeJpeg(image, {.quality = 95});
+    disc.Write("Data/Soft/abc/foto.jpg",
+               std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()));
+    disc.Write("Data/Soft/junk.jpg", "junk");
+    DiscFolder files(disc.Root());
+
+    const std::string path = ".\\DATA\\soft\\abc\\FOTO.jpg";
+    EXPECT_EQ(files.ReadFile(path, jpeg.size()).Bytes().size(), jpeg.size());
+    const platform::JpegHeader header = platform::ReadPictureHeader(files, path);
+    EXPECT_EQ(header.width, 640);
+    EXPECT_EQ(header.height, 480);
+    const QImage preview = platform::LoadPreview(files, path, {80, 60});
+    EXPECT_EQ(preview.size(), QSize(80, 60));
+    EXPECT_TRUE(RedThenBlue(preview));
+
+    // A file is named by its real path, what is no file by the path as the disc wrote it.
+    const std::string root = disc.Root().string();
+    const std::pair<const char*, std::string> failures[] = {
+        {".\\Data\\Soft\\junk.jpg",
+         root + "/Data/Soft/junk.jpg: Not a JPEG file: starts with 0x6a 0x75"},
+        {".\\Data\\Soft\\abc\\none.jpg",
+         "Data/Soft/abc/none.jpg: cannot open: No such file or directory"},
+        {"..\\foto.jpg", "../foto.jpg: cannot open: No such file or directory"},
+        {".\\Data\\SOFT\\abc", "Data/SOFT/abc: is a folder, not a picture file"},
+    };
+    for (const auto& [windowsPath, message] : failures) {
+        SCOPED_TRACE(windowsPath);
+        try {
+            platform::LoadPreview(files, windowsPath, {80, 60});
+            ADD_FAILURE() << "no error";
+        } catch (const platform::PictureError& e) {
+            EXPECT_EQ(e.what(), message);
         }
     }
 }

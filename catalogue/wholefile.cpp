@@ -1,0 +1,127 @@
+#include "wholefile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace catalogue {
+
+namespace {
+
+const char* Describe(FileReadFailure failure)
+{
+    switch (failure) {
+    case FileReadFailure::Missing:
+        return "no such file";
+    case FileReadFailure::AccessDenied:
+        return "access denied";
+    case FileReadFailure::CannotOpen:
+        return "cannot open";
+    case FileReadFailure::CannotStat:
+        return "cannot find out what the file is";
+    case FileReadFailure::Folder:
+        return "a folder, not a file";
+    case FileReadFailure::NotRegular:
+        return "not a regular file";
+    case FileReadFailure::TooLarge:
+        return "file too large";
+    case FileReadFailure::ReadFailed:
+        return "read error";
+    }
+    return "cannot read";
+}
+
+// Owns an open file and closes it however the read ends.
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The next size of a full buffer: twice as much, but never more than one byte past the cap,
+// which is enough to tell that the file passes it.
+size_t Grown(size_t capacity, size_t cap)
+{
+    const size_t limit = cap == kNoSizeCap ? kNoSizeCap : cap + 1;
+    return capacity > limit / 2 ? limit : capacity * 2;
+}
+
+} // namespace
+
+FileReadError::FileReadError(FileReadFailure failure, int error, std::uintmax_t size)
+    : std::runtime_error(error ? std::string(Describe(failure)) + ": " + std::strerror(error)
+                               : std::string(Describe(failure))),
+      failure_(failure), error_(error), size_(size)
+{
+}
+
+FileBytes FileBytes::WithSize(size_t n)
+{
+    FileBytes b;
+    b.data = std::make_unique_for_overwrite<char[]>(n == 0 ? 1 : n);
+    b.size = n;
+    return b;
+}
+
+FileBytes ReadWholeFile(const std::filesystem::path& path, std::size_t cap)
+{
+    // O_NONBLOCK so that a named pipe on the disc cannot hang us in open(); it changes nothing
+    // for a regular file.
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            throw FileReadError(FileReadFailure::Missing, error);
+        if (error == EACCES || error == EPERM)
+            throw FileReadError(FileReadFailure::AccessDenied, error);
+        throw FileReadError(FileReadFailure::CannotOpen, error);
+    }
+    struct stat st
+    {
+    };
+    if (::fstat(fd.get(), &st) != 0) throw FileReadError(FileReadFailure::CannotStat, errno);
+    if (S_ISDIR(st.st_mode)) throw FileReadError(FileReadFailure::Folder, 0);
+    if (!S_ISREG(st.st_mode)) throw FileReadError(FileReadFailure::NotRegular, 0);
+    const auto statSize = static_cast<std::uintmax_t>(st.st_size);
+    if (statSize > cap) throw FileReadError(FileReadFailure::TooLarge, 0, statSize);
+
+    // The size is only a hint: a file on a disc does not change, but one elsewhere may. One
+    // byte more than it says lets the end of the file show without growing the buffer.
+    size_t capacity = static_cast<size_t>(statSize) + 1;
+    FileBytes buffer = FileBytes::WithSize(capacity);
+    size_t size = 0;
+    for (;;) {
+        if (size == capacity) {
+            if (size > cap) throw FileReadError(FileReadFailure::TooLarge, 0, size);
+            const size_t grown = Grown(capacity, cap);
+            FileBytes bigger = FileBytes::WithSize(grown);
+            std::memcpy(bigger.data.get(), buffer.data.get(), size);
+            buffer = std::move(bigger);
+            capacity = grown;
+        }
+        const ssize_t n = ::read(fd.get(), buffer.data.get() + size, capacity - size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw FileReadError(FileReadFailure::ReadFailed, errno);
+        }
+        if (n == 0) break;
+        size += static_cast<size_t>(n);
+    }
+    buffer.size = size;
+    return buffer;
+}
+
+} // namespace catalogue

@@ -1,0 +1,67 @@
+#pragma once
+// Reading a whole file into memory, the one way the program does it: the catalogue's text files
+// and the pictures alike. Free of Qt and of everything else, so that the picture decoder can
+// link it without the catalogue.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string_view>
+
+namespace catalogue {
+
+// A block of bytes whose address never changes, so that views into it survive moves of the
+// block; the catalogue's tables point into the decoded files.
+struct FileBytes
+{
+    std::unique_ptr<char[]> data;
+    size_t size = 0;
+
+    // A block of n bytes, left uninitialised: whoever asks for it fills it.
+    static FileBytes WithSize(size_t n);
+    std::string_view View() const { return {data.get(), size}; }
+    std::span<const std::uint8_t> Bytes() const
+    {
+        return {reinterpret_cast<const std::uint8_t*>(data.get()), size};
+    }
+};
+
+// Why a whole file could not be read. Each caller words it for its own readers.
+enum class FileReadFailure {
+    Missing,      // no such file, or a step of the path is no folder
+    AccessDenied, // the file may not be opened
+    CannotOpen,   // open() failed otherwise; error() says why
+    CannotStat,   // fstat() failed; error() says why
+    Folder,       // a folder, not a file
+    NotRegular,   // a pipe, a device or a socket, which would block the read or never end it
+    TooLarge,     // larger than the cap; size() says how large, as far as it was seen
+    ReadFailed,   // read() failed; error() says why
+};
+
+class FileReadError : public std::runtime_error
+{
+public:
+    FileReadError(FileReadFailure failure, int error, std::uintmax_t size = 0);
+
+    FileReadFailure failure() const { return failure_; }
+    int error() const { return error_; } // the errno value, 0 when none applies
+    std::uintmax_t size() const { return size_; }
+
+private:
+    FileReadFailure failure_;
+    int error_;
+    std::uintmax_t size_;
+};
+
+// No cap: the file is read however large it is, as far as memory allows.
+inline constexpr std::size_t kNoSizeCap = SIZE_MAX;
+
+// Reads the whole regular file at `path`, of at most `cap` bytes. Throws FileReadError, or
+// std::bad_alloc when memory runs out first. The file may grow or shrink while it is read:
+// what counts is what the reads return, not what the file's size said.
+FileBytes ReadWholeFile(const std::filesystem::path& path, std::size_t cap);
+
+} // namespace catalogue
