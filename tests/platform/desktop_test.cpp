@@ -126,7 +126,7 @@ TEST_F(DiscFilesTest, ClearingTheResolverSeesWhatChangedOnTheDisc)
     EXPECT_TRUE(files.FileExists(".\\Data\\Soft\\abc\\foto.jpg"));
     EXPECT_FALSE(files.FileExists(".\\Data\\SOFT\\abc\\new.jpg"));
 
-    files.Resolver()->ClearCache(); // what the catalogue's load does
+    files.ClearCache(); // what the catalogue's load does
     EXPECT_FALSE(files.FileExists(".\\Data\\Soft\\abc\\foto.jpg"));
     EXPECT_FALSE(files.OpenTarget(".\\Data\\Soft\\abc\\foto.jpg"));
     EXPECT_EQ(files.FilePath(".\\Data\\SOFT\\abc\\new.jpg"), disc.Root() / "Data/Soft/abc/New.jpg");
