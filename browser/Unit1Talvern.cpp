@@ -26,20 +26,18 @@ namespace browser {
 namespace menu = catalogue::menu;
 
 TForm1::TForm1(std::filesystem::path discRoot, platform::ErrorReporter& reporter,
-               platform::Opener& opener, std::unique_ptr<platform::DiscFiles> files,
-               QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), files_(std::move(files)),
+               platform::Opener& opener, QWidget* parent)
+    : TForm1(std::make_shared<platform::DiscFolder>(discRoot), reporter, opener, parent)
+{
+}
+
+TForm1::TForm1(std::shared_ptr<platform::DiscFiles> disc, platform::ErrorReporter& reporter,
+               platform::Opener& opener, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), files_(std::move(disc)),
       reports_(reporter), opener_(opener)
 {
-    if (files_) {
-        catalogue_ = std::make_unique<catalogue::Catalogue>(discRoot);
-    } else {
-        // One resolver for the load and the items' files, so that each load lets both see the
-        // disc afresh.
-        auto folder = std::make_unique<platform::DiscFolder>(discRoot);
-        catalogue_ = std::make_unique<catalogue::Catalogue>(folder->Resolver());
-        files_ = std::move(folder);
-    }
+    // One disc for the load and the items' files, so that each load lets both see it afresh.
+    catalogue_ = std::make_unique<catalogue::Catalogue>(files_);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
     setFixedSize(kWindowWidth, kWindowHeight);

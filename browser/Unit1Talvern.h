@@ -43,12 +43,13 @@ class TForm1 : public QWidget
 {
     Q_OBJECT
 public:
-    // Works on the disc whose root is `discRoot`; failures go to `reporter`, folders and web
-    // addresses to `opener`. The items' files come through `files`, by default the disc folder
-    // through the catalogue's own resolver.
+    // Works on the disc in the folder `discRoot`; failures go to `reporter`, folders and web
+    // addresses to `opener`.
     TForm1(std::filesystem::path discRoot, platform::ErrorReporter& reporter,
-           platform::Opener& opener, std::unique_ptr<platform::DiscFiles> files = nullptr,
-           QWidget* parent = nullptr);
+           platform::Opener& opener, QWidget* parent = nullptr);
+    // Works on `disc`: the catalogue and the items' files alike come from it.
+    TForm1(std::shared_ptr<platform::DiscFiles> disc, platform::ErrorReporter& reporter,
+           platform::Opener& opener, QWidget* parent = nullptr);
     ~TForm1() override;
 
     const MainControls& Controls() const { return c_; }
@@ -109,7 +110,7 @@ private:
     bool DragEvent(QEvent* event);
 
     std::unique_ptr<catalogue::Catalogue> catalogue_;
-    std::unique_ptr<platform::DiscFiles> files_;
+    std::shared_ptr<platform::DiscFiles> files_; // shared with the catalogue
     HeldReports reports_;
     platform::Opener& opener_;
     MainControls c_;

@@ -1,6 +1,6 @@
 #include "catalogue.h"
 
-#include "discpath.h"
+#include "disc.h"
 #include "textdecoding.h"
 #include "wholefile.h"
 
@@ -21,10 +21,11 @@ namespace {
 constexpr std::uintmax_t kParallelDecodeBytes = 1 << 20;
 
 // A catalogue file's bytes, or the CatalogueError that tells the user why they cannot be had.
-TextBuffer ReadCatalogueBytes(const std::filesystem::path& path, const std::string& shownPath)
+TextBuffer ReadCatalogueBytes(Disc& disc, const ResolvedDiscPath& file)
 {
+    const std::string& shownPath = file.relative;
     try {
-        return ReadWholeFile(path, kNoSizeCap);
+        return disc.Read(file, kNoSizeCap);
     } catch (const FileReadError& e) {
         switch (e.failure()) {
         case FileReadFailure::Missing:
@@ -49,9 +50,9 @@ TextBuffer ReadCatalogueBytes(const std::filesystem::path& path, const std::stri
 }
 
 // The file behind a catalogue path, or the error that reading it would raise.
-ResolvedDiscPath ResolveCatalogueFile(DiscPathResolver& resolver, std::string_view path)
+ResolvedDiscPath ResolveCatalogueFile(Disc& disc, std::string_view path)
 {
-    ResolvedDiscPath file = resolver.Resolve(path);
+    ResolvedDiscPath file = disc.Resolve(path);
     switch (file.status) {
     case DiscPathStatus::Missing:
     case DiscPathStatus::OutsideDisc:
@@ -67,10 +68,10 @@ ResolvedDiscPath ResolveCatalogueFile(DiscPathResolver& resolver, std::string_vi
     return file;
 }
 
-DecodedText ReadResolved(const ResolvedDiscPath& file)
+DecodedText ReadResolved(Disc& disc, const ResolvedDiscPath& file)
 {
     try {
-        return DecodeCatalogueText(ReadCatalogueBytes(file.path, file.relative));
+        return DecodeCatalogueText(ReadCatalogueBytes(disc, file));
     } catch (const std::bad_alloc&) {
         throw CatalogueError("The file is too large to read", file.relative);
     }
@@ -78,22 +79,22 @@ DecodedText ReadResolved(const ResolvedDiscPath& file)
 
 } // namespace
 
-DecodedText ReadCatalogueText(DiscPathResolver& resolver, std::string_view path)
+DecodedText ReadCatalogueText(Disc& disc, std::string_view path)
 {
-    return ReadResolved(ResolveCatalogueFile(resolver, path));
+    return ReadResolved(disc, ResolveCatalogueFile(disc, path));
 }
 
-std::vector<std::string> ReadCatalogueFile(DiscPathResolver& resolver, std::string_view path)
+std::vector<std::string> ReadCatalogueFile(Disc& disc, std::string_view path)
 {
-    const DecodedText text = ReadCatalogueText(resolver, path);
+    const DecodedText text = ReadCatalogueText(disc, path);
     return {text.lines.begin(), text.lines.end()};
 }
 
 bool HoldsCatalogue(const std::filesystem::path& folder)
 {
     try {
-        DiscPathResolver resolver(folder);
-        ResolveCatalogueFile(resolver, kMenuFile);
+        FolderDisc disc(folder);
+        ResolveCatalogueFile(disc, kMenuFile);
         return true;
     } catch (const std::exception&) {
         return false;
@@ -104,13 +105,13 @@ void WarmUp(const std::filesystem::path& discRoot)
 {
     try {
         LineCollator collation(LineCollator::LocaleFromEnvironment());
-        DiscPathResolver resolver(discRoot);
+        FolderDisc disc(discRoot);
         std::vector<std::string_view> files(kContentFiles.begin(), kContentFiles.end());
         files.insert(files.end(), {kMenuFile, kAboutManualFile, kAboutMidiFile});
         for (const std::string_view file : files) {
             ResolvedDiscPath found;
             try {
-                found = ResolveCatalogueFile(resolver, file); // a regular file, or it throws
+                found = ResolveCatalogueFile(disc, file); // a regular file, or it throws
             } catch (const CatalogueError&) {
                 continue;
             }
@@ -131,19 +132,18 @@ Catalogue::Catalogue(std::filesystem::path discRoot)
 }
 
 Catalogue::Catalogue(std::filesystem::path discRoot, std::unique_ptr<LineCollator> collator)
-    : Catalogue(std::make_shared<DiscPathResolver>(std::move(discRoot)), std::move(collator))
+    : Catalogue(std::make_shared<FolderDisc>(std::move(discRoot)), std::move(collator))
 {
 }
 
-Catalogue::Catalogue(std::shared_ptr<DiscPathResolver> resolver)
-    : Catalogue(std::move(resolver),
+Catalogue::Catalogue(std::shared_ptr<Disc> disc)
+    : Catalogue(std::move(disc),
                 std::make_unique<LineCollator>(LineCollator::LocaleFromEnvironment()))
 {
 }
 
-Catalogue::Catalogue(std::shared_ptr<DiscPathResolver> resolver,
-                     std::unique_ptr<LineCollator> collator)
-    : resolver_(std::move(resolver)), collator_(std::move(collator)), menuLines_(100)
+Catalogue::Catalogue(std::shared_ptr<Disc> disc, std::unique_ptr<LineCollator> collator)
+    : disc_(std::move(disc)), collator_(std::move(collator)), menuLines_(100)
 {
 }
 
@@ -159,9 +159,9 @@ void Catalogue::Load()
 ContentPool Catalogue::ReadContentFiles()
 {
     // The disc may have been changed since the last load. This is the one place where the
-    // resolver forgets: whoever shares it (the window's questions about the items' files) sees
-    // the disc afresh from each load on.
-    resolver_->ClearCache();
+    // disc forgets what it found: whoever shares it (the window's questions about the items'
+    // files) sees the disc afresh from each load on.
+    disc_->ClearCache();
 
     constexpr size_t kFiles = kContentFiles.size();
     std::array<ResolvedDiscPath, kFiles> files;
@@ -170,9 +170,8 @@ ContentPool Catalogue::ReadContentFiles()
     uintmax_t bytes = 0;
     for (size_t f = 0; f < kFiles; ++f) {
         try {
-            files[f] = ResolveCatalogueFile(*resolver_, kContentFiles[f]);
-            std::error_code ec;
-            bytes += std::filesystem::file_size(files[f].path, ec);
+            files[f] = ResolveCatalogueFile(*disc_, kContentFiles[f]);
+            bytes += disc_->SizeHint(files[f]);
         } catch (...) {
             errors[f] = std::current_exception();
         }
@@ -185,7 +184,7 @@ ContentPool Catalogue::ReadContentFiles()
         for (size_t f; (f = next++) < kFiles;) {
             if (errors[f]) continue;
             try {
-                texts[f] = ReadResolved(files[f]);
+                texts[f] = ReadResolved(*disc_, files[f]);
             } catch (...) {
                 errors[f] = std::current_exception();
             }
@@ -220,16 +219,16 @@ void Catalogue::ReadMenuAndAboutFiles()
 {
     // Each file is read whole before anything is assigned, so a failure leaves its values as
     // they were; lines a shorter menu file does not reach keep their earlier text.
-    std::vector<std::string> menu = ReadCatalogueFile(*resolver_, kMenuFile);
+    std::vector<std::string> menu = ReadCatalogueFile(*disc_, kMenuFile);
     if (menu.size() > menuLines_.size()) menuLines_.resize(menu.size());
     for (size_t k = 0; k < menu.size(); ++k)
         menuLines_[k] = std::move(menu[k]);
     menuFileLines_ = static_cast<int>(menu.size());
 
     // An about text is the last line of its file; an empty file leaves the text as it was.
-    std::vector<std::string> manual = ReadCatalogueFile(*resolver_, kAboutManualFile);
+    std::vector<std::string> manual = ReadCatalogueFile(*disc_, kAboutManualFile);
     if (!manual.empty()) aboutManualText_ = std::move(manual.back());
-    std::vector<std::string> midi = ReadCatalogueFile(*resolver_, kAboutMidiFile);
+    std::vector<std::string> midi = ReadCatalogueFile(*disc_, kAboutMidiFile);
     if (!midi.empty()) aboutMidiText_ = std::move(midi.back());
 }
 

@@ -18,7 +18,7 @@
 
 namespace catalogue {
 
-class DiscPathResolver;
+class Disc;
 
 // A catalogue file that could not be read. what() is the message the user sees ("File not
 // found" for a missing file); path() names the file for tools that want it.
@@ -75,8 +75,8 @@ struct DistributionReport
 
 // Reads one catalogue file (a Windows path under the root) and returns its lines as UTF-8.
 // Throws CatalogueError.
-DecodedText ReadCatalogueText(DiscPathResolver& resolver, std::string_view path);
-std::vector<std::string> ReadCatalogueFile(DiscPathResolver& resolver, std::string_view path);
+DecodedText ReadCatalogueText(Disc& disc, std::string_view path);
+std::vector<std::string> ReadCatalogueFile(Disc& disc, std::string_view path);
 
 // True when the folder is a disc's root: it holds the menu file, found as a load finds it.
 // Anything that goes wrong on the way counts as no.
@@ -94,10 +94,10 @@ public:
     // The collation follows the user's locale from the environment.
     explicit Catalogue(std::filesystem::path discRoot);
     Catalogue(std::filesystem::path discRoot, std::unique_ptr<LineCollator> collator);
-    // On a resolver shared with others that ask about the disc's files; each load clears its
-    // cache for all of them.
-    explicit Catalogue(std::shared_ptr<DiscPathResolver> resolver);
-    Catalogue(std::shared_ptr<DiscPathResolver> resolver, std::unique_ptr<LineCollator> collator);
+    // On a disc shared with others that ask about its files; each load clears its cache for all
+    // of them.
+    explicit Catalogue(std::shared_ptr<Disc> disc);
+    Catalogue(std::shared_ptr<Disc> disc, std::unique_ptr<LineCollator> collator);
     ~Catalogue();
     Catalogue(const Catalogue&) = delete;
     Catalogue& operator=(const Catalogue&) = delete;
@@ -129,8 +129,6 @@ public:
     const std::string& AboutManualText() const { return aboutManualText_; }
     const std::string& AboutMidiText() const { return aboutMidiText_; }
 
-    DiscPathResolver& Resolver() { return *resolver_; }
-
 private:
     struct Item
     {
@@ -140,7 +138,7 @@ private:
     using Category = std::vector<Item>;
     const Item* ItemAt(int category, int item) const;
 
-    std::shared_ptr<DiscPathResolver> resolver_;
+    std::shared_ptr<Disc> disc_;
     std::unique_ptr<LineCollator> collator_;
     std::vector<TextBuffer> texts_; // what the items' texts point into
     std::array<Category, kCategoryCount> categories_;

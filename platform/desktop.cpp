@@ -70,38 +70,55 @@ bool Found(const catalogue::ResolvedDiscPath& r)
 
 } // namespace
 
-DiscFolder::DiscFolder(const fs::path& discRoot)
-    : resolver_(std::make_shared<catalogue::DiscPathResolver>(AbsoluteRoot(discRoot)))
-{
-}
-
-bool DiscFolder::FileExists(std::string_view windowsPath)
+bool DiscFiles::FileExists(std::string_view windowsPath)
 {
     return FilePath(windowsPath).has_value();
 }
 
-catalogue::FileBytes DiscFolder::ReadFile(std::string_view windowsPath, std::size_t cap)
+catalogue::FileBytes DiscFiles::ReadFile(std::string_view windowsPath, std::size_t cap)
 {
-    const auto r = resolver_->Resolve(windowsPath);
+    const auto r = Resolve(windowsPath);
     // What is off the disc is as missing as what is nowhere.
     if (!Found(r)) throw catalogue::FileReadError(catalogue::FileReadFailure::Missing, ENOENT);
     // A folder or a pipe of that name: the read itself refuses it, and says which.
-    return catalogue::ReadWholeFile(r.path, cap);
+    return Read(r, cap);
 }
 
-std::optional<fs::path> DiscFolder::FilePath(std::string_view windowsPath)
+std::optional<fs::path> DiscFiles::FilePath(std::string_view windowsPath)
 {
-    const auto r = resolver_->Resolve(windowsPath);
+    const auto r = Resolve(windowsPath);
     if (!Found(r) || r.kind != DiscEntryKind::File) return std::nullopt;
     return r.path;
 }
 
-std::optional<fs::path> DiscFolder::OpenTarget(std::string_view windowsPath)
+std::optional<fs::path> DiscFiles::OpenTarget(std::string_view windowsPath)
 {
-    const auto r = resolver_->Resolve(windowsPath);
+    const auto r = Resolve(windowsPath);
     if (!Found(r) || (r.kind != DiscEntryKind::File && r.kind != DiscEntryKind::Folder))
         return std::nullopt;
     return r.path;
+}
+
+DiscFolder::DiscFolder(const fs::path& discRoot) : folder_(AbsoluteRoot(discRoot)) {}
+
+catalogue::ResolvedDiscPath DiscFolder::Resolve(std::string_view windowsPath)
+{
+    return folder_.Resolve(windowsPath);
+}
+
+catalogue::FileBytes DiscFolder::Read(const catalogue::ResolvedDiscPath& file, std::size_t cap)
+{
+    return folder_.Read(file, cap);
+}
+
+std::uintmax_t DiscFolder::SizeHint(const catalogue::ResolvedDiscPath& file)
+{
+    return folder_.SizeHint(file);
+}
+
+void DiscFolder::ClearCache()
+{
+    folder_.ClearCache();
 }
 
 namespace {

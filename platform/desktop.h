@@ -3,6 +3,7 @@
 // programs, the disc's files by disc path, and turning the disc's JPEGs into QImages.
 // The windows never touch the file system or start a program except through here.
 
+#include "disc.h"
 #include "discpath.h"
 #include "jpegdecoder.h"
 #include "wholefile.h"
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QUrl>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -54,45 +56,42 @@ public:
 };
 
 // The disc's files as the windows see them, by disc path (".\Data\Soft\abc\foto.jpg", as the
-// catalogue writes it). Names are found as written or else ignoring letter case; nothing off the
-// disc is ever given out: an absolute path, a drive letter, a ".." step or a link that leads out
-// of the disc root counts as missing. Tests put a disc in memory in its place.
-class DiscFiles
+// catalogue writes it): the disc the catalogue reads, and what only the window asks of it.
+// Names are found as written or else ignoring letter case; nothing off the disc is ever given
+// out: an absolute path, a drive letter, a ".." step or a link that leads out of the disc root
+// counts as missing. Tests put a disc in memory in its place.
+class DiscFiles : public catalogue::Disc
 {
 public:
-    virtual ~DiscFiles() = default;
-
     // True only for an existing regular file: a folder of that name does not count.
-    virtual bool FileExists(std::string_view windowsPath) = 0;
+    bool FileExists(std::string_view windowsPath);
     // The whole file, of at most `cap` bytes. Throws catalogue::FileReadError.
-    virtual catalogue::FileBytes ReadFile(std::string_view windowsPath, std::size_t cap) = 0;
+    catalogue::FileBytes ReadFile(std::string_view windowsPath, std::size_t cap);
     // The absolute path of the file, as FileExists() finds it: for the screenshot window, and
     // to name the file in messages.
-    virtual std::optional<std::filesystem::path> FilePath(std::string_view windowsPath) = 0;
+    std::optional<std::filesystem::path> FilePath(std::string_view windowsPath);
     // The absolute path of the file or folder to hand to the Opener. Pipes, devices and
     // sockets are refused: opening one would only hang the program that reads it.
-    virtual std::optional<std::filesystem::path> OpenTarget(std::string_view windowsPath) = 0;
+    std::optional<std::filesystem::path> OpenTarget(std::string_view windowsPath);
 };
 
-// The disc's files in the disc's folder, through the disc's one resolver, which remembers what
-// it found until the catalogue's next load clears it. Paths handed out are absolute.
+// The disc's files in the disc's folder, through its one resolver, which remembers what it
+// found until the catalogue's next load clears it. Paths handed out are absolute.
 class DiscFolder : public DiscFiles
 {
 public:
     explicit DiscFolder(const std::filesystem::path& discRoot);
 
     // The disc root, absolute.
-    const std::filesystem::path& Root() const { return resolver_->Root(); }
-    // The resolver, for the catalogue that loads this disc to share.
-    const std::shared_ptr<catalogue::DiscPathResolver>& Resolver() const { return resolver_; }
+    const std::filesystem::path& Root() const { return folder_.Root(); }
 
-    bool FileExists(std::string_view windowsPath) override;
-    catalogue::FileBytes ReadFile(std::string_view windowsPath, std::size_t cap) override;
-    std::optional<std::filesystem::path> FilePath(std::string_view windowsPath) override;
-    std::optional<std::filesystem::path> OpenTarget(std::string_view windowsPath) override;
+    catalogue::ResolvedDiscPath Resolve(std::string_view windowsPath) override;
+    catalogue::FileBytes Read(const catalogue::ResolvedDiscPath& file, std::size_t cap) override;
+    std::uintmax_t SizeHint(const catalogue::ResolvedDiscPath& file) override;
+    void ClearCache() override;
 
 private:
-    std::shared_ptr<catalogue::DiscPathResolver> resolver_;
+    catalogue::FolderDisc folder_;
 };
 
 // The preview: decoded at the smallest DCT scale whose picture still covers `minimumSize`, or

@@ -2,6 +2,7 @@
 
 #include "catalogue.h"
 #include "categories.h"
+#include "disc.h"
 #include "discpath.h"
 #include "jpegdecoder.h"
 #include "menu.h"
@@ -36,7 +37,7 @@ class Checker
 {
 public:
     Checker(const std::filesystem::path& root, const PictureCheck& picture)
-        : catalogue_(root), resolver_(catalogue_.Resolver()), picture_(picture)
+        : disc_(std::make_shared<catalogue::FolderDisc>(root)), catalogue_(disc_), picture_(picture)
     {
     }
 
@@ -72,7 +73,7 @@ private:
     // Reads one catalogue file for the file-level checks; nothing when it cannot be read.
     std::optional<std::vector<std::string>> Read(std::string_view windowsPath, std::string& shown)
     {
-        const auto r = resolver_.Resolve(windowsPath);
+        const auto r = disc_->Resolve(windowsPath);
         shown =
             r.status == DiscPathStatus::Missing ? catalogue::DisplayPath(windowsPath) : r.relative;
         if (r.status == DiscPathStatus::FoundOtherCase)
@@ -81,7 +82,7 @@ private:
                        ": the name differs in letter case, which a case-sensitive system may "
                        "not forgive");
         try {
-            return catalogue::ReadCatalogueFile(resolver_, windowsPath);
+            return catalogue::ReadCatalogueFile(*disc_, windowsPath);
         } catch (const catalogue::CatalogueError& e) {
             AtFile(shown, 0, Severity::Error, e.what());
             return std::nullopt;
@@ -265,7 +266,7 @@ private:
     CheckPath(catalogue::LineOrigin at, const std::string& windowsPath, const std::string& what,
               Severity whenMissing, const std::string& hint)
     {
-        const auto r = resolver_.Resolve(windowsPath);
+        const auto r = disc_->Resolve(windowsPath);
         const std::string shown = Quoted(catalogue::DisplayPath(windowsPath));
         switch (r.status) {
         case DiscPathStatus::Missing:
@@ -296,8 +297,9 @@ private:
             pictureDiagnostics_.push_back({file.relative, 0, problem->severity, problem->message});
     }
 
+    // The picture checks read the files by their paths in the folder.
+    std::shared_ptr<catalogue::FolderDisc> disc_;
     Catalogue catalogue_;
-    catalogue::DiscPathResolver& resolver_;
     const PictureCheck& picture_;
     std::array<std::string, 5> contentPaths_;
     std::vector<Diagnostic> fileDiagnostics_;

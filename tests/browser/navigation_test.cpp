@@ -104,7 +104,7 @@ private slots:
     void openingTheSelectedItem();
     void fullSizePictureCursorAndClick();
     void activationSeesTheDiscAfresh();
-    void itemFilesFromADiscInMemory();
+    void itemsFromADiscWhollyInMemory();
     void linkOpensTheMakersSite();
     void controlsTellScreenReadersWhatTheyAre();
     void screenReaderPressesAControl();
@@ -456,7 +456,7 @@ void NavigationTest::activationSeesTheDiscAfresh()
     QVERIFY(w.reporter.messages.isEmpty());
 }
 
-void NavigationTest::itemFilesFromADiscInMemory()
+void NavigationTest::itemsFromADiscWhollyInMemory()
 {
     const std::string item = "Data/Java/Data/c1a/";
     const auto inMemory = [](const char* relative) {
@@ -501,15 +501,12 @@ void NavigationTest::itemFilesFromADiscInMemory()
          false, nullptr, "Data/Java/Data/c1a", "cannot open: Permission denied"},
     };
     for (const auto& r : rows) {
-        auto memory = std::make_unique<MemoryDisc>();
+        // The catalogue and every item file from memory: no folder anywhere.
+        auto memory = std::make_shared<MemoryDisc>();
+        memory->WriteEmptyCatalogue();
+        memory->Write("DB/dbjava.mob", "1@Item c1a@c1a@About c1a\n1@Item c1b@c1b@About c1b\n");
         r.put(*memory);
-        // The catalogue still comes from a folder; every item file from memory.
-        testsupport::Window w(
-            [](const TempDisc& d) {
-                d.WriteEmptyCatalogue();
-                d.Write("DB/dbjava.mob", "1@Item c1a@c1a@About c1a\n1@Item c1b@c1b@About c1b\n");
-            },
-            std::move(memory));
+        testsupport::MemoryWindow w(memory);
         int screenshots = 0;
         w.form->Details().SetScreenshotOpener([&] { ++screenshots; });
 

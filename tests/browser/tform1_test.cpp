@@ -30,8 +30,8 @@ std::string Menu()
     return menu;
 }
 
-// `n` titles "Title 001" … in category 1, and three in category 2.
-void WriteDisc(const TempDisc& disc, int n)
+// `n` titles "Title 001" … in category 1, and three in category 2, in a folder or in memory.
+template <class Disc> void WriteDisc(Disc& disc, int n)
 {
     disc.WriteEmptyCatalogue();
     std::string lines;
@@ -80,6 +80,7 @@ private slots:
     void tabGoesNowhere();
     void missingFileShowsTheErrorAndKeepsTheDesignTexts();
     void laterActivationTriesTheLoadAgain();
+    void unreadableFileOfADiscInMemoryIsReported();
     void dragByTheTopBandMovesTheWindow();
     void pressOnTheWorkingAreaDragsNothing_data();
     void pressOnTheWorkingAreaDragsNothing();
@@ -352,6 +353,53 @@ void TForm1Test::laterActivationTriesTheLoadAgain()
     QTRY_COMPARE(w.c().Menu[0]->text(), QStringLiteral("m1"));
     QCOMPARE(w.Slot(1)->text(), QStringLiteral("Title 001"));
     QCOMPARE(w.reporter.messages.size(), 1);
+}
+
+void TForm1Test::unreadableFileOfADiscInMemoryIsReported()
+{
+    using catalogue::FileReadFailure;
+    using testsupport::MemoryDisc;
+    const auto unreadable = [](FileReadFailure failure, int error) {
+        return [=](MemoryDisc& m, const std::string& file) {
+            m.WriteUnreadable(file, failure, error);
+        };
+    };
+    const struct
+    {
+        const char* file;
+        std::function<void(MemoryDisc&, const std::string&)> spoil;
+        const char* message;
+    } rows[] = {
+        {"DB/dbsoft.mob", [](MemoryDisc& m, const std::string& f) { m.Remove(f); },
+         "File not found"},
+        {"DB/dbjava.mob", unreadable(FileReadFailure::AccessDenied, EACCES), "Access denied"},
+        {"DB/dbMIDI.mob", unreadable(FileReadFailure::ReadFailed, EIO),
+         "Read error: Input/output error"},
+        {"DB/Menu.mob", unreadable(FileReadFailure::CannotOpen, EMFILE),
+         "Cannot open the file: Too many open files"},
+        {"DB/AboutManual.mob", unreadable(FileReadFailure::TooLarge, 0),
+         "The file is too large to read"},
+        {"DB/AboutMIDI.mob", [](MemoryDisc& m, const std::string& f) { m.MakeFolder(f); },
+         "Is a folder, not a file"},
+    };
+    for (const auto& r : rows) {
+        auto disc = std::make_shared<MemoryDisc>();
+        WriteDisc(*disc, 5);
+        r.spoil(*disc, r.file);
+        testsupport::MemoryWindow w(disc);
+        QCOMPARE(w.reporter.messages, QStringList{QString::fromUtf8(r.message)});
+        for (int k = 0; k < 7; ++k)
+            QCOMPARE(w.c().Menu[k]->text(), QStringLiteral("Menu%1").arg(k + 1));
+        QCOMPARE(w.Slot(1)->text(), QStringLiteral("Label1"));
+
+        // Put right, the disc loads at the next activation.
+        disc->Remove(r.file);
+        WriteDisc(*disc, 5);
+        w.form->FormActivate();
+        QCOMPARE(w.c().Menu[0]->text(), QStringLiteral("m1"));
+        QCOMPARE(w.Slot(1)->text(), QStringLiteral("Title 001"));
+        QCOMPARE(w.reporter.messages.size(), 1);
+    }
 }
 
 void TForm1Test::dragByTheTopBandMovesTheWindow()

@@ -1,5 +1,6 @@
 #pragma once
-// The main window on a disc written by the test, with the desktop replaced by recorders.
+// The main window on a disc written by the test, in a folder or in memory, with the desktop
+// replaced by recorders.
 
 #include "Unit1Talvern.h"
 #include "catalogue.h"
@@ -7,6 +8,7 @@
 #include "errorreporter.h"
 #include "itemlist.h"
 #include "listgridwidget.h"
+#include "memorydisc.h"
 #include "tempdisc.h"
 #include "widgets.h"
 
@@ -15,6 +17,7 @@
 #include <QWheelEvent>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace testsupport {
 
@@ -40,22 +43,13 @@ public:
     QStringList opened;
 };
 
-struct Window
+// The main window with its desktop replaced by recorders, on the disc a test gives it.
+struct WindowOnDisc
 {
-    TempDisc disc;
     RecordingReporter reporter;
     RecordingOpener opener;
     std::unique_ptr<TForm1> form;
 
-    // The catalogue on a disc the test writes; the items' files there too, or in `files`.
-    explicit Window(const std::function<void(const TempDisc&)>& write,
-                    std::unique_ptr<platform::DiscFiles> files = nullptr)
-    {
-        write(disc);
-        form = std::make_unique<TForm1>(disc.Root(), reporter, opener, std::move(files));
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    }
     const browser::MainControls& c() const { return form->Controls(); }
     ClickLabel* Slot(int k) const { return c().Label[k - 1]; }
     browser::ListGridWidget* Grid() const { return c().bsSkinStringGrid1; }
@@ -73,6 +67,39 @@ struct Window
     void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) const
     {
         QTest::keyClick(Grid(), static_cast<Qt::Key>(key), mods);
+    }
+
+protected:
+    // `disc` is the disc's folder, or the disc itself.
+    template <class Disc> void Show(Disc&& disc)
+    {
+        form = std::make_unique<TForm1>(std::forward<Disc>(disc), reporter, opener);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+};
+
+// The window on a disc in a folder the test writes.
+struct Window : WindowOnDisc
+{
+    TempDisc disc;
+
+    explicit Window(const std::function<void(const TempDisc&)>& write)
+    {
+        write(disc);
+        Show(disc.Root());
+    }
+    ~Window() { form.reset(); } // before its disc goes
+};
+
+// The window on a disc held wholly in memory, which the test may change as the window runs.
+struct MemoryWindow : WindowOnDisc
+{
+    std::shared_ptr<MemoryDisc> disc;
+
+    explicit MemoryWindow(std::shared_ptr<MemoryDisc> onDisc) : disc(std::move(onDisc))
+    {
+        Show(disc);
     }
 };
 

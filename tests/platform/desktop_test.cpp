@@ -4,6 +4,7 @@
 #include "desktop.h"
 #include "jpegdecoder.h"
 #include "jpegwriter.h"
+#include "memorydisc.h"
 #include "tempdisc.h"
 
 #include <QImage>
@@ -126,7 +127,7 @@ TEST_F(DiscFilesTest, ClearingTheResolverSeesWhatChangedOnTheDisc)
     EXPECT_TRUE(files.FileExists(".\\Data\\Soft\\abc\\foto.jpg"));
     EXPECT_FALSE(files.FileExists(".\\Data\\SOFT\\abc\\new.jpg"));
 
-    files.Resolver()->ClearCache(); // what the catalogue's load does
+    files.ClearCache(); // what the catalogue's load does
     EXPECT_FALSE(files.FileExists(".\\Data\\Soft\\abc\\foto.jpg"));
     EXPECT_FALSE(files.OpenTarget(".\\Data\\Soft\\abc\\foto.jpg"));
     EXPECT_EQ(files.FilePath(".\\Data\\SOFT\\abc\\new.jpg"), disc.Root() / "Data/Soft/abc/New.jpg");
@@ -138,6 +139,71 @@ TEST_F(DiscFilesTest, AMissingFileThatAppearsIsSeenAtOnce)
     ASSERT_FALSE(files.FileExists(".\\Data\\Soft\\abc\\pic1.jpg"));
     disc.Write("Data/Soft/abc/pic1.jpg", "x");
     EXPECT_TRUE(files.FileExists(".\\Data\\Soft\\abc\\pic1.jpg"));
+}
+
+// The bytes of a disc file, or why they cannot be had.
+std::string ReadOrWhyNot(platform::DiscFiles& files, const char* path, std::size_t cap)
+{
+    try {
+        return std::string(files.ReadFile(path, cap).View());
+    } catch (const catalogue::FileReadError& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
+// The window tests' disc in memory stands for a disc folder only as long as it finds and reads
+// what the folder would.
+TEST(MemoryDiscTest, FindsAndReadsWhatTheFolderDoes)
+{
+    const std::pair<const char*, const char*> files[] = {
+        {"Data/Soft/abc/foto.jpg", "x"},
+        {"Data/Soft/pic1.jpg", "yy"},
+        {"Data/Java/Data/Игра/Resize of foto.jpg", "zzz"},
+        {"DB/Menu.mob", "m1\r\n"},
+    };
+    testsupport::TempDisc disc;
+    testsupport::MemoryDisc memory;
+    for (const auto& [relative, bytes] : files) {
+        disc.Write(relative, bytes);
+        memory.Write(relative, bytes);
+    }
+    disc.MakeFolder("Data/Manual/folder.jpg");
+    memory.MakeFolder("Data/Manual/folder.jpg");
+    DiscFolder folder(disc.Root());
+
+    const char* const paths[] = {
+        ".\\Data\\Soft\\abc\\foto.jpg",
+        ".\\DATA\\soft\\ABC\\Foto.JPG",
+        ".\\Data\\Java\\Data\\ИГРА\\resize of FOTO.jpg",
+        ".\\db\\MENU.MOB",
+        ".\\Data\\Soft\\abc",
+        ".\\Data\\SOFT\\abc\\",
+        ".\\Data\\Soft\\\\pic1.jpg",
+        ".\\Data\\Manual\\folder.jpg",
+        ".\\Data\\Soft\\abc\\pic1.jpg",
+        ".\\Data\\Soft\\abd",
+        "",
+        ".\\Data\\..\\Data\\Soft\\abc\\foto.jpg",
+        "\\Data\\Soft\\abc\\foto.jpg",
+        "C:\\Data\\Soft\\abc\\foto.jpg",
+    };
+    for (const char* path : paths) {
+        SCOPED_TRACE(path);
+        const auto m = memory.Resolve(path);
+        const auto f = folder.Resolve(path);
+        EXPECT_EQ(m.status, f.status);
+        EXPECT_EQ(m.kind, f.kind);
+        EXPECT_EQ(m.relative, f.relative);
+        EXPECT_EQ(m.path.lexically_relative(testsupport::MemoryDisc::kRoot),
+                  f.path.lexically_relative(disc.Root()));
+        EXPECT_EQ(memory.FileExists(path), folder.FileExists(path));
+        EXPECT_EQ(memory.OpenTarget(path).has_value(), folder.OpenTarget(path).has_value());
+        // Under a cap that some of the files pass.
+        EXPECT_EQ(ReadOrWhyNot(memory, path, 2), ReadOrWhyNot(folder, path, 2));
+        if (f.kind == catalogue::DiscEntryKind::File) {
+            EXPECT_EQ(memory.SizeHint(m), folder.SizeHint(f));
+        }
+    }
 }
 
 TEST(LocalFileUrlTest, AlwaysAnAbsoluteFileUrl)

@@ -1,8 +1,9 @@
 #pragma once
-// The items' files of a disc held in memory, in the place of the disc folder: a window test
-// puts pictures there without touching the file system, and can make a read fail as no disc
-// written by a test running as root can.
+// A disc held in memory, in the place of the disc folder: its catalogue files and the items'
+// files alike. A window test puts a whole disc there without touching the file system, and can
+// make a read fail as no disc written by a test running as root can.
 
+#include "catalogue.h"
 #include "desktop.h"
 #include "discpath.h"
 #include "wholefile.h"
@@ -38,17 +39,45 @@ public:
     }
     void Remove(std::string_view relative) { entries_.erase(std::string(relative)); }
 
-    bool FileExists(std::string_view windowsPath) override
+    // The eight catalogue files, all empty: a disc that loads, with nothing on it.
+    void WriteEmptyCatalogue()
     {
-        const auto found = Find(windowsPath);
-        return found && !std::holds_alternative<Folder>(*found->entry);
+        for (const std::string_view file : catalogue::kContentFiles)
+            Write(catalogue::DisplayPath(file), "");
+        for (const std::string_view file :
+             {catalogue::kMenuFile, catalogue::kAboutManualFile, catalogue::kAboutMidiFile})
+            Write(catalogue::DisplayPath(file), "");
     }
-    catalogue::FileBytes ReadFile(std::string_view windowsPath, std::size_t cap) override
+
+    // Nothing is remembered between look-ups, so the disc is always seen as it is now.
+    catalogue::ResolvedDiscPath Resolve(std::string_view windowsPath) override
+    {
+        using catalogue::DiscEntryKind;
+        using catalogue::DiscPathStatus;
+        catalogue::ResolvedDiscPath r;
+        const std::string wanted = catalogue::DisplayPath(windowsPath);
+        const auto found = catalogue::LeavesDisc(windowsPath) ? std::nullopt : Find(wanted);
+        if (!found) {
+            r.status = catalogue::LeavesDisc(windowsPath) ? DiscPathStatus::OutsideDisc
+                                                          : DiscPathStatus::Missing;
+            r.relative = wanted;
+            return r;
+        }
+        r.status =
+            found->relative == wanted ? DiscPathStatus::Found : DiscPathStatus::FoundOtherCase;
+        r.kind = std::holds_alternative<Folder>(*found->entry) ? DiscEntryKind::Folder
+                                                               : DiscEntryKind::File;
+        r.path = found->relative.empty() ? kRoot : kRoot / found->relative;
+        r.relative = found->relative;
+        return r;
+    }
+
+    catalogue::FileBytes Read(const catalogue::ResolvedDiscPath& file, std::size_t cap) override
     {
         using catalogue::FileReadError;
         using catalogue::FileReadFailure;
-        const auto found = Find(windowsPath);
-        if (!found) throw FileReadError(FileReadFailure::Missing, ENOENT);
+        const auto found = Find(file.relative);
+        if (!found) throw FileReadError(FileReadFailure::Missing, ENOENT); // removed since
         if (const auto* failure = std::get_if<FileReadError>(found->entry)) throw *failure;
         const auto* bytes = std::get_if<std::string>(found->entry);
         if (!bytes) throw FileReadError(FileReadFailure::Folder, 0);
@@ -57,17 +86,15 @@ public:
         std::memcpy(out.data.get(), bytes->data(), bytes->size());
         return out;
     }
-    std::optional<std::filesystem::path> FilePath(std::string_view windowsPath) override
+
+    std::uintmax_t SizeHint(const catalogue::ResolvedDiscPath& file) override
     {
-        if (!FileExists(windowsPath)) return std::nullopt;
-        return OpenTarget(windowsPath);
+        const auto found = Find(file.relative);
+        const auto* bytes = found ? std::get_if<std::string>(found->entry) : nullptr;
+        return bytes ? bytes->size() : 0;
     }
-    std::optional<std::filesystem::path> OpenTarget(std::string_view windowsPath) override
-    {
-        const auto found = Find(windowsPath);
-        if (!found) return std::nullopt;
-        return found->relative.empty() ? kRoot : kRoot / found->relative;
-    }
+
+    void ClearCache() override {}
 
 private:
     struct Folder
@@ -81,22 +108,27 @@ private:
         const Entry* entry;
     };
 
-    // What a disc path names, as written or else ignoring letter case, as on the disc folder.
-    std::optional<Found> Find(std::string_view windowsPath) const
+    // What a path relative to the root names, as written or else ignoring letter case, as on
+    // the disc folder.
+    std::optional<Found> Find(const std::string& wanted) const
     {
         static const Entry folder = Folder{};
-        if (catalogue::LeavesDisc(windowsPath)) return std::nullopt;
-        const std::string wanted = catalogue::DisplayPath(windowsPath);
         if (wanted.empty()) return Found{"", &folder};
         if (const auto it = entries_.find(wanted); it != entries_.end())
             return Found{wanted, &it->second};
+        const auto leadsTo = [&](const std::string& relative, bool sameCase) {
+            if (relative.size() <= wanted.size() || relative[wanted.size()] != '/') return false;
+            const std::string head = relative.substr(0, wanted.size());
+            return sameCase ? head == wanted
+                            : catalogue::FoldCase(head) == catalogue::FoldCase(wanted);
+        };
+        // A folder on the way to something, as written before in other letter case.
+        for (const auto& [relative, entry] : entries_)
+            if (leadsTo(relative, true)) return Found{wanted, &folder};
         const std::string folded = catalogue::FoldCase(wanted);
         for (const auto& [relative, entry] : entries_) {
             if (catalogue::FoldCase(relative) == folded) return Found{relative, &entry};
-            // A folder on the way to something.
-            if (relative.size() > wanted.size() && relative[wanted.size()] == '/' &&
-                catalogue::FoldCase(relative.substr(0, wanted.size())) == folded)
-                return Found{relative.substr(0, wanted.size()), &folder};
+            if (leadsTo(relative, false)) return Found{relative.substr(0, wanted.size()), &folder};
         }
         return std::nullopt;
     }

@@ -1,0 +1,57 @@
+#pragma once
+// The disc as everything that reads it sees it: its Windows paths found under the root, and its
+// files read whole. The catalogue's load, the window's questions about the items' files and
+// disccheck all go through one Disc per disc, so that a disc path becomes the same file for all
+// of them and each load lets all of them see the disc afresh. Window tests put a disc held in
+// memory in its place.
+
+#include "discpath.h"
+#include "wholefile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+namespace catalogue {
+
+class Disc
+{
+public:
+    virtual ~Disc() = default;
+
+    // What a disc path names: found as written or else ignoring letter case, or why not. What
+    // was found may be remembered until ClearCache().
+    virtual ResolvedDiscPath Resolve(std::string_view windowsPath) = 0;
+    // The whole file that Resolve() found, of at most `cap` bytes. Throws FileReadError (a
+    // folder or a pipe is refused, and a file gone since is missing), or std::bad_alloc. A big
+    // catalogue reads two files at once, so this runs on two threads and must leave what
+    // Resolve() remembers alone.
+    virtual FileBytes Read(const ResolvedDiscPath& file, std::size_t cap) = 0;
+    // How many bytes the file holds, 0 when that cannot be told. Only a hint for sharing the
+    // work: the read may find otherwise.
+    virtual std::uintmax_t SizeHint(const ResolvedDiscPath& file) = 0;
+    // Forgets what Resolve() remembered, since the disc may have changed. Each load does this
+    // first.
+    virtual void ClearCache() = 0;
+};
+
+// The disc in a folder of this machine: its paths through one resolver, which remembers what it
+// found, and its files read as they are there.
+class FolderDisc : public Disc
+{
+public:
+    explicit FolderDisc(std::filesystem::path root) : resolver_(std::move(root)) {}
+
+    const std::filesystem::path& Root() const { return resolver_.Root(); }
+
+    ResolvedDiscPath Resolve(std::string_view windowsPath) override;
+    FileBytes Read(const ResolvedDiscPath& file, std::size_t cap) override;
+    std::uintmax_t SizeHint(const ResolvedDiscPath& file) override;
+    void ClearCache() override;
+
+private:
+    DiscPathResolver resolver_;
+};
+
+} // namespace catalogue
