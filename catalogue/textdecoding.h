@@ -8,12 +8,6 @@
 
 namespace catalogue {
 
-enum class TextEncoding { Windows1251, Utf8, Utf8WithBom };
-
-// Windows-1251 unless the text starts with a UTF-8 byte-order mark, or is valid UTF-8 and holds
-// at least one multi-byte sequence (plain ASCII reads the same either way).
-TextEncoding DetectEncoding(std::string_view bytes);
-
 // A block of text whose address never changes, so that views into it survive moves of the
 // block; the catalogue's tables point into the decoded files.
 struct TextBuffer

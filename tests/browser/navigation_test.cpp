@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QScrollArea>
 #include <QTimer>
+#include <cstdlib>
 
 using testsupport::TempDisc;
 
@@ -73,6 +74,16 @@ struct Window : testsupport::Window
     {
         return QString::fromStdString(
             (std::filesystem::canonical(disc.Root()) / relative).string());
+    }
+    // Whether the window shows a picture in the preview area: the fixture pictures' red in its
+    // middle, where the frame beneath is teal.
+    bool PreviewShowsAPicture() const
+    {
+        const QWidget* shot = c().ImageShot;
+        const QPoint middle = shot->mapTo(form.get(), shot->rect().center());
+        const QColor seen = form->grab(QRect(middle, QSize(1, 1))).toImage().pixelColor(0, 0);
+        return std::abs(seen.red() - 200) < 40 && std::abs(seen.green() - 40) < 40 &&
+               std::abs(seen.blue() - 40) < 40;
     }
 };
 
@@ -273,7 +284,7 @@ void NavigationTest::previewShownOrNoticeByCategory()
     Window w;
     // Category 1, item 1 has its preview.
     QVERIFY(w.c().ImageShot->isVisibleTo(w.form.get()));
-    QVERIFY(w.c().ImageShot->HasPicture());
+    QVERIFY(w.PreviewShowsAPicture());
     QVERIFY(!w.c().LabelPodScreenwotom->isVisibleTo(w.form.get()));
     QCOMPARE(w.c().LabelAbout->text(), QStringLiteral("About c1a"));
     // Item 2 has none: the notice.
@@ -373,7 +384,7 @@ void NavigationTest::itemsSharingAFolderShareThePreviewState()
     w.form->FormActivate();
     w.c().ImageShot->Clear(); // what the second item would show if it loaded anything
     w.Key(Qt::Key_Down);
-    QVERIFY(!w.c().ImageShot->HasPicture()); // same path: nothing loaded
+    QVERIFY(!w.PreviewShowsAPicture()); // same path: nothing loaded
     QCOMPARE(w.c().LabelAbout->text(), QStringLiteral("two"));
 }
 
@@ -381,11 +392,11 @@ void NavigationTest::activationForgetsTheShownPicture()
 {
     Window w;
     w.form->FormActivate();
-    QVERIFY(w.c().ImageShot->HasPicture());
+    QVERIFY(w.PreviewShowsAPicture());
     QVERIFY(w.c().ImageShot->isVisibleTo(w.form.get()));
     w.Nav().ppunktClick(4); // clears the picture too
     w.PressSection(1);
-    QVERIFY(w.c().ImageShot->HasPicture());
+    QVERIFY(w.PreviewShowsAPicture());
 }
 
 void NavigationTest::openingTheSelectedItem()
