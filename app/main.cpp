@@ -12,12 +12,10 @@
 #include "itemdetails.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -157,20 +155,20 @@ int main(int argc, char** argv)
     // The taskbar shows the window's title: the application title, as the desktop expects.
     Form1.setWindowTitle(title);
     reporter.SetParent(&Form1);
-    // The screenshot window made at start stays hidden; each preview click makes its own,
-    // which loads the full-size picture of Form1's current item when it is activated and is
-    // released once it closes. Form1 is its transient parent, so that no window manager puts
-    // the modal window behind the main one, which would then look hung.
-    auto Form2 = std::make_unique<viewer::TForm2>();
+    // Each preview click makes its own screenshot window, which loads the full-size picture of
+    // Form1's current item when it is activated and is released once it closes. Form1 is its
+    // transient parent, so that no window manager puts the modal window behind the main one,
+    // which would then look hung.
     Form1.Details().SetScreenshotOpener([&Form1, &reporter] {
-        QPointer<viewer::TForm2> screenshot = new viewer::TForm2(
+        auto* screenshot = new viewer::TForm2(
             [&Form1]() -> std::optional<std::filesystem::path> {
                 const auto file = Form1.Details().FullPictureFile();
                 if (file.empty()) return std::nullopt;
                 return file;
             },
             reporter, &Form1);
-        screenshot->ShowModal();
+        screenshot->setAttribute(Qt::WA_DeleteOnClose);
+        screenshot->exec();
     });
     Form1.show();
     return app.exec();

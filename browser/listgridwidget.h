@@ -28,7 +28,6 @@ public:
     void SetGuard(Guard guard) { guard_ = std::move(guard); }
     void LinkScrollBar(QScrollBar* bar);
 
-    int RowCount() const { return model_.RowCount(); }
     int Row() const { return model_.Row(); }
     int TopRow() const { return model_.TopRow(); }
     void SetRow(int row) { model_.SetRow(row); }

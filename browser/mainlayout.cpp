@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <functional>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -106,6 +107,23 @@ const std::vector<Row>& Table()
     return rows;
 }
 
+// Calls `each` for every control of the table, families member by member, with the member's
+// number, name and place within its parent.
+void ForEachControl(const std::function<void(const Row&, int number, const Placement&)>& each)
+{
+    for (const Row& row : Table()) {
+        for (int k = 0; k < row.count; ++k) {
+            const int number = row.first + k;
+            const QString name = row.count > 1 || row.first > 0
+                                     ? QString::fromLatin1(row.name).arg(number)
+                                     : QString::fromLatin1(row.name);
+            const int x = row.lefts ? row.lefts[k] : row.x;
+            const int y = row.tops ? row.tops[k] : row.y;
+            each(row, number, {name, QString::fromLatin1(row.parent), QRect(x, y, row.w, row.h)});
+        }
+    }
+}
+
 // Gives `control` its style sheet as it is first shown.
 void SkinOnFirstShow(QWidget* control, const QString& sheet)
 {
@@ -170,6 +188,14 @@ std::vector<artwork::Request> ArtworkRequests()
     return pictures;
 }
 
+std::vector<Placement> LayoutPlacements()
+{
+    std::vector<Placement> placements;
+    ForEachControl(
+        [&](const Row&, int, const Placement& placement) { placements.push_back(placement); });
+    return placements;
+}
+
 std::vector<QString> SkinPictures()
 {
     return {QStringLiteral(":/resources/arrow-up.svg"),
@@ -187,98 +213,89 @@ MainControls BuildMainLayout(QWidget* form)
     MainControls c;
     c.client = new QWidget(form);
     c.client->setObjectName(QStringLiteral("client"));
-    c.client->setGeometry(kBorder, kBorder, kWindowWidth - 2 * kBorder,
-                          kWindowHeight - 2 * kBorder);
+    c.client->setGeometry(kClientPlace);
 
     std::map<QString, QWidget*> parents{{QStringLiteral("client"), c.client}};
     std::map<QString, QWidget*> made;
-    for (const Row& row : Table()) {
-        for (int k = 0; k < row.count; ++k) {
-            const int number = row.first + k;
-            const QString name = row.count > 1 || row.first > 0
-                                     ? QString::fromLatin1(row.name).arg(number)
-                                     : QString::fromLatin1(row.name);
-            QWidget* parent = parents.at(QString::fromLatin1(row.parent));
-            const int x = row.lefts ? row.lefts[k] : row.x;
-            const int y = row.tops ? row.tops[k] : row.y;
-
-            QWidget* w = nullptr;
-            switch (row.kind) {
-            case Kind::Picture:
-            case Kind::HotSpot: {
-                auto* p = new PictureBox(parent);
-                if (row.artwork) p->SetArtwork(QString::fromLatin1(row.artwork), row.band);
-                p->SetClickable(row.kind == Kind::HotSpot);
-                w = p;
-                break;
-            }
-            case Kind::Panel:
-                w = new QWidget(parent);
-                parents[name] = w;
-                if (name == QLatin1String("Panel1")) {
-                    c.Panel1 = w;
-                    w->setFont(WindowFont(kPanelFontPx));
-                }
-                break;
-            case Kind::Shape:
-                w = new ShapeBox(parent, colours::kTeal, colours::kDarkBlue, 2);
-                break;
-            case Kind::BarShape:
-                w = new ShapeBox(parent, colours::kAmber, colours::kDarkBlue, 2);
-                break;
-            case Kind::Label: {
-                auto* l = new ClickLabel(parent);
-                // Most labels take the list's font from Panel1; only the others get their own.
-                if (parent != c.Panel1 || row.fontPx != kPanelFontPx || row.bold)
-                    l->setFont(WindowFont(row.fontPx, row.bold));
-                if (row.colour.isValid()) l->SetFontColour(row.colour);
-                if (row.text) {
-                    const QString text = QString::fromUtf8(row.text);
-                    l->setText(text.contains(QLatin1String("%1")) ? text.arg(number) : text);
-                }
-                w = l;
-                break;
-            }
-            case Kind::Grid:
-                w = new ListGridWidget(parent);
-                break;
-            case Kind::ScrollBar: {
-                auto* bar = new QScrollBar(Qt::Vertical, parent);
-                bar->setFocusPolicy(Qt::NoFocus);
-                bar->setCursor(Qt::PointingHandCursor);
-                bar->setRange(0, 0);
-                bar->setSingleStep(1);
-                bar->setPageStep(1);
-                w = bar;
-                break;
-            }
-            case Kind::ScrollBox: {
-                auto* area = new QScrollArea(parent);
-                area->setFrameShape(QFrame::NoFrame);
-                area->setFocusPolicy(Qt::NoFocus);
-                area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-                // Its own bar stays hidden; bsSkinScrollBar2 beside it does the scrolling.
-                area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-                auto* content = new QWidget;
-                content->setObjectName(QStringLiteral("ScrollBox1Content"));
-                content->resize(row.w, row.h);
-                area->setWidget(content);
-                area->setWidgetResizable(false);
-                // setWidget() makes the content paint its background; the teal frame beneath
-                // should show instead.
-                content->setAutoFillBackground(false);
-                area->viewport()->setAutoFillBackground(false);
-                w = area;
-                parents[name] = content;
-                break;
-            }
-            }
-            w->setObjectName(name);
-            w->setGeometry(x, y, row.w, row.h);
-            if (!row.visible) w->hide();
-            made[name] = w;
+    ForEachControl([&](const Row& row, int number, const Placement& placement) {
+        const QString& name = placement.name;
+        QWidget* parent = parents.at(placement.parent);
+        QWidget* w = nullptr;
+        switch (row.kind) {
+        case Kind::Picture:
+        case Kind::HotSpot: {
+            auto* p = new PictureBox(parent);
+            if (row.artwork) p->SetArtwork(QString::fromLatin1(row.artwork), row.band);
+            p->SetClickable(row.kind == Kind::HotSpot);
+            w = p;
+            break;
         }
-    }
+        case Kind::Panel:
+            w = new QWidget(parent);
+            parents[name] = w;
+            if (name == QLatin1String("Panel1")) {
+                c.Panel1 = w;
+                w->setFont(WindowFont(kPanelFontPx));
+            }
+            break;
+        case Kind::Shape:
+            w = new ShapeBox(parent, colours::kTeal, colours::kDarkBlue, 2);
+            break;
+        case Kind::BarShape:
+            w = new ShapeBox(parent, colours::kAmber, colours::kDarkBlue, 2);
+            break;
+        case Kind::Label: {
+            auto* l = new ClickLabel(parent);
+            // Most labels take the list's font from Panel1; only the others get their own.
+            if (parent != c.Panel1 || row.fontPx != kPanelFontPx || row.bold)
+                l->setFont(WindowFont(row.fontPx, row.bold));
+            if (row.colour.isValid()) l->SetFontColour(row.colour);
+            if (row.text) {
+                const QString text = QString::fromUtf8(row.text);
+                l->setText(text.contains(QLatin1String("%1")) ? text.arg(number) : text);
+            }
+            w = l;
+            break;
+        }
+        case Kind::Grid:
+            w = new ListGridWidget(parent);
+            break;
+        case Kind::ScrollBar: {
+            auto* bar = new QScrollBar(Qt::Vertical, parent);
+            bar->setFocusPolicy(Qt::NoFocus);
+            bar->setCursor(Qt::PointingHandCursor);
+            bar->setRange(0, 0);
+            bar->setSingleStep(1);
+            bar->setPageStep(1);
+            w = bar;
+            break;
+        }
+        case Kind::ScrollBox: {
+            auto* area = new QScrollArea(parent);
+            area->setFrameShape(QFrame::NoFrame);
+            area->setFocusPolicy(Qt::NoFocus);
+            area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            // Its own bar stays hidden; bsSkinScrollBar2 beside it does the scrolling.
+            area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            auto* content = new QWidget;
+            content->setObjectName(QStringLiteral("ScrollBox1Content"));
+            content->resize(row.w, row.h);
+            area->setWidget(content);
+            area->setWidgetResizable(false);
+            // setWidget() makes the content paint its background; the teal frame beneath
+            // should show instead.
+            content->setAutoFillBackground(false);
+            area->viewport()->setAutoFillBackground(false);
+            w = area;
+            parents[name] = content;
+            break;
+        }
+        }
+        w->setObjectName(name);
+        w->setGeometry(placement.place);
+        if (!row.visible) w->hide();
+        made[name] = w;
+    });
 
     const auto get = [&](const char* n) { return made.at(QString::fromLatin1(n)); };
     c.Image1 = static_cast<PictureBox*>(get("Image1"));

@@ -94,6 +94,22 @@ inline constexpr const char* kBannerTitle = "Мобильный диск";
 // The window's top-left corner as designed.
 inline constexpr QPoint kDesignedPlace(110, 105);
 
+// One control of the layout table and its place within its parent's client area.
+struct Placement
+{
+    QString name;   // the control's objectName: Label7, not the family's Label%1
+    QString parent; // "client" for the window's client area, inside its border
+    QRect place;
+};
+
+// The client area's place in the window, inside the border.
+inline constexpr QRect kClientPlace(kBorder, kBorder, kWindowWidth - 2 * kBorder,
+                                    kWindowHeight - 2 * kBorder);
+
+// Every control of the table, families member by member, in the table's order: what
+// BuildMainLayout makes, without making it.
+std::vector<Placement> LayoutPlacements();
+
 // Where a window of `size` opens: at `designed` when it fits there within `available` (the
 // screen's room, in its own logical pixels); otherwise moved just enough to lie within it, and
 // where it is larger than the room, with its top-left corner in.

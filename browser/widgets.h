@@ -92,7 +92,6 @@ public:
     // decoded smaller than `full`.
     void SetPhoto(const QPixmap& photo, QSize full, bool stretch, bool proportional);
     void Clear();
-    bool HasPicture() const { return !picture_.isNull() || !artwork_.isEmpty(); }
     // A background takes no clicks: a press passes on to what lies beneath (the window's top
     // band, where it starts a drag).
     void SetClickable(bool clickable) { clickable_ = clickable; }

@@ -223,7 +223,6 @@ void Catalogue::ReadMenuAndAboutFiles()
     if (menu.size() > menuLines_.size()) menuLines_.resize(menu.size());
     for (size_t k = 0; k < menu.size(); ++k)
         menuLines_[k] = std::move(menu[k]);
-    menuFileLines_ = static_cast<int>(menu.size());
 
     // An about text is the last line of its file; an empty file leaves the text as it was.
     std::vector<std::string> manual = ReadCatalogueFile(*disc_, kAboutManualFile);

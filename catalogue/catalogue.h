@@ -123,8 +123,6 @@ public:
     // Menu lines are numbered from 1; there are at least 100, more when the file has more.
     const std::string& MenuLines(int line) const;
     int MenuLineCount() const { return static_cast<int>(menuLines_.size()); }
-    // How many lines the menu file had at the last read.
-    int MenuFileLineCount() const { return menuFileLines_; }
 
     const std::string& AboutManualText() const { return aboutManualText_; }
     const std::string& AboutMidiText() const { return aboutMidiText_; }
@@ -143,7 +141,6 @@ private:
     std::vector<TextBuffer> texts_; // what the items' texts point into
     std::array<Category, kCategoryCount> categories_;
     std::vector<std::string> menuLines_;
-    int menuFileLines_ = 0;
     std::string aboutManualText_;
     std::string aboutMidiText_;
 };

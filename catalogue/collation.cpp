@@ -99,10 +99,7 @@ struct RefLess
 
 } // namespace
 
-LineCollator::LineCollator(const std::string& icuLocale)
-    : locale_(icuLocale), collator_(OpenCollator(icuLocale))
-{
-}
+LineCollator::LineCollator(const std::string& icuLocale) : collator_(OpenCollator(icuLocale)) {}
 
 LineCollator::~LineCollator()
 {

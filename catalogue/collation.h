@@ -26,8 +26,6 @@ public:
     // case, so those get the root collation instead.
     static std::string LocaleFromEnvironment();
 
-    const std::string& Locale() const { return locale_; }
-
     // < 0, 0, > 0 as a compares to b (UTF-8).
     int Compare(std::string_view a, std::string_view b) const;
 
@@ -38,7 +36,6 @@ public:
                                    std::vector<std::pair<size_t, size_t>>* dropped = nullptr) const;
 
 private:
-    std::string locale_;
     UCollator* collator_ = nullptr;
 };
 

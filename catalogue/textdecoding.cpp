@@ -143,10 +143,9 @@ std::vector<std::string_view> SplitLinesInPlace(char* text, size_t size)
     return lines;
 }
 
-// Whether the bytes are well-formed UTF-8, and whether any character takes more than a byte.
-bool IsUtf8(std::string_view bytes, bool* multiByte = nullptr)
+// Whether the bytes are well-formed UTF-8.
+bool IsUtf8(std::string_view bytes)
 {
-    bool multi = false;
     for (size_t i = 0; i < bytes.size();) {
         // Runs of ASCII are the common case; skip them eight bytes at a time.
         if (i + 8 <= bytes.size()) {
@@ -159,21 +158,12 @@ bool IsUtf8(std::string_view bytes, bool* multiByte = nullptr)
         }
         const size_t n = Utf8SequenceLength(bytes, i);
         if (n == 0) return false;
-        multi |= n > 1;
         i += n;
     }
-    if (multiByte) *multiByte = multi;
     return true;
 }
 
 } // namespace
-
-TextEncoding DetectEncoding(std::string_view bytes)
-{
-    if (bytes.starts_with(kBom)) return TextEncoding::Utf8WithBom;
-    bool multiByte = false;
-    return IsUtf8(bytes, &multiByte) && multiByte ? TextEncoding::Utf8 : TextEncoding::Windows1251;
-}
 
 DecodedText DecodeCatalogueText(TextBuffer bytes)
 {

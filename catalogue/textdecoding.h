@@ -10,12 +10,6 @@
 
 namespace catalogue {
 
-enum class TextEncoding { Windows1251, Utf8, Utf8WithBom };
-
-// Windows-1251 unless the text starts with a UTF-8 byte-order mark, or is valid UTF-8 and holds
-// at least one multi-byte sequence (plain ASCII reads the same either way).
-TextEncoding DetectEncoding(std::string_view bytes);
-
 // The bytes of a file, read whole or decoded; the catalogue's tables point into them.
 using TextBuffer = FileBytes;
 

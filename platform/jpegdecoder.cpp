@@ -409,13 +409,6 @@ DecodedPicture DecodeJpegScaled(std::span<const std::uint8_t> bytes, int minWidt
     return Decode(bytes, true, minWidth, minHeight);
 }
 
-std::vector<std::uint8_t> ReadPictureFile(const std::filesystem::path& path)
-{
-    return WithFile(path, [](std::span<const std::uint8_t> bytes) {
-        return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
-    });
-}
-
 JpegHeader ReadJpegFileHeader(const std::filesystem::path& path)
 {
     return WithFile(path,

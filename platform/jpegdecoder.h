@@ -53,12 +53,6 @@ struct DecodedPicture
     // how many such warnings it gave in all.
     std::string damage;
     int damageWarnings = 0;
-
-    std::uint32_t Pixel(int x, int y) const
-    {
-        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                      static_cast<std::size_t>(x)];
-    }
 };
 
 // Cap on width * height * 4 of a decoded picture. It is applied to the picture at full size
@@ -106,10 +100,8 @@ std::string PictureReadMessage(const catalogue::FileReadError& error);
 void UsePictureFile(const std::string& name, const std::function<catalogue::FileBytes()>& read,
                     const std::function<void(std::span<const std::uint8_t>)>& use);
 
-// Reads a whole file of at most kMaxFileBytes. Throws PictureError naming the file.
-std::vector<std::uint8_t> ReadPictureFile(const std::filesystem::path& path);
-
-// The same, from a file; the PictureError's message starts with the file's path.
+// ReadJpegHeader, DecodeJpeg and DecodeJpegScaled on a file of at most kMaxFileBytes; the
+// PictureError's message starts with the file's path.
 JpegHeader ReadJpegFileHeader(const std::filesystem::path& path);
 DecodedPicture DecodeJpegFile(const std::filesystem::path& path);
 DecodedPicture DecodeJpegFileScaled(const std::filesystem::path& path, int minWidth, int minHeight);

@@ -9,7 +9,8 @@ set -eu
 # dpkg-shlibdeps for the package's dependencies, and file for which files are programs;
 # lintian checks the package. qt6-base-private-dev: the window tests tell the platform that the
 # focus went to another application, as a desktop does. at-spi2-core, python3-pyatspi, dbus: the
-# end-to-end test reads the window the way a screen reader does.
+# end-to-end test reads the window the way a screen reader does. python3: the end-to-end tests
+# read the window's layout, which the build writes as JSON, with its json module.
 packages="
   cmake g++ make pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev libfontconfig-dev
@@ -23,7 +24,7 @@ packages="
   desktop-file-utils appstream man-db
   dpkg-dev file lintian
   qt6-base-private-dev
-  at-spi2-core python3-pyatspi dbus
+  at-spi2-core python3-pyatspi dbus python3
 "
 
 missing=""

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -22,18 +21,12 @@
 namespace viewer {
 
 TForm2::TForm2(PictureSource source, platform::ErrorReporter& reporter, QWidget* parent)
-    : TForm2(parent)
-{
-    source_ = std::move(source);
-    reporter_ = &reporter;
-}
-
-// A dialog, not a plain window: only a dialog is told to the window manager as transient for the
-// main window (WM_TRANSIENT_FOR on X11), which keeps the modal window above it.
-TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Dialog)
+    : QDialog(parent), source_(std::move(source)), reporter_(reporter)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Screenshot"));
+    // Application-modal however it is shown: the main window takes no input while it is open.
+    setModal(true);
     // Closing it hands the focus back to the main window, which then runs its activation.
     setProperty(platform::kReturnActivatesProperty, true);
 
@@ -58,37 +51,14 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Dialog)
     });
 }
 
-TForm2::~TForm2()
-{
-    if (modalLoop_) modalLoop_->exit();
-}
-
-const QImage& TForm2::Picture() const
-{
-    return image1_->Picture();
-}
-
-void TForm2::ShowModal()
-{
-    setWindowModality(Qt::ApplicationModal);
-    // Before showing, Qt places the frame here, not the client area: with a window manager
-    // the caption bar is on the screen too, without one the picture starts at the corner.
-    move(0, 0);
-    QEventLoop loop;
-    modalLoop_ = &loop;
-    const QPointer<TForm2> alive(this);
-    show();
-    if (isVisible()) loop.exec(QEventLoop::DialogExec);
-    if (!alive) return;
-    modalLoop_ = nullptr;
-    deleteLater();
-}
-
 void TForm2::setVisible(bool visible)
 {
-    QWidget::setVisible(visible);
-    // Closing hides the window, and that ends the modal run whatever hid it.
-    if (!visible && modalLoop_) modalLoop_->exit();
+    // Each window opens at the corner, wherever an earlier one was left. Placed before showing,
+    // Qt places the frame, not the client area: with a window manager the caption bar is on the
+    // screen too, without one the picture starts at the corner. The explicit place also keeps
+    // the dialog from centring itself over the main window.
+    if (visible && !isVisible()) move(0, 0);
+    QDialog::setVisible(visible);
 }
 
 bool TForm2::event(QEvent* event)
@@ -112,18 +82,17 @@ bool TForm2::event(QEvent* event)
     default:
         break;
     }
-    return QWidget::event(event);
+    return QDialog::event(event);
 }
 
 void TForm2::resizeEvent(QResizeEvent* event)
 {
     scroll_->setGeometry(rect());
-    QWidget::resizeEvent(event);
+    QDialog::resizeEvent(event);
 }
 
 void TForm2::FormActivate()
 {
-    if (!source_) return;
     QString failure;
     QImage picture;
     try {
@@ -153,7 +122,7 @@ void TForm2::Report(const QString& message)
 {
     const QPointer<TForm2> alive(this);
     reporting_ = true;
-    reporter_->Report(message);
+    reporter_.Report(message);
     if (alive) reporting_ = false;
 }
 
@@ -189,14 +158,12 @@ void TForm2::Resize(QSize client)
     scroll_->setGeometry(QRect(QPoint(0, 0), client));
 }
 
-} // namespace viewer
-
-namespace viewer {
-
 void TForm2::keyPressEvent(QKeyEvent* event)
 {
     // Escape closes it, as a picture viewer's window is expected to; it also is the only way
-    // to close it where no window manager draws a close button.
+    // to close it where no window manager draws a close button. Every other key is left alone:
+    // not handed to QDialog, which would take Enter for a default button and Escape only
+    // without modifiers.
     if (event->key() == Qt::Key_Escape) {
         close();
         return;

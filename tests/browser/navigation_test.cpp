@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QScrollArea>
 #include <QTimer>
+#include <cstdlib>
 
 using testsupport::MemoryDisc;
 using testsupport::TempDisc;
@@ -58,6 +59,17 @@ void WriteFullDisc(const TempDisc& disc)
     WritePicture(disc, "Data/Java/Data/c1a/foto.jpg", 64, 48);
 }
 
+// Whether the window shows a picture in the preview area: the fixture pictures' red in its
+// middle, where the frame beneath is teal.
+bool PreviewShowsAPicture(browser::TForm1& form)
+{
+    const QWidget* shot = form.Controls().ImageShot;
+    const QPoint middle = shot->mapTo(&form, shot->rect().center());
+    const QColor seen = form.grab(QRect(middle, QSize(1, 1))).toImage().pixelColor(0, 0);
+    return std::abs(seen.red() - 200) < 40 && std::abs(seen.green() - 40) < 40 &&
+           std::abs(seen.blue() - 40) < 40;
+}
+
 struct Window : testsupport::Window
 {
     Window() : testsupport::Window(WriteFullDisc) {}
@@ -80,6 +92,7 @@ struct Window : testsupport::Window
         return QString::fromStdString(
             (std::filesystem::canonical(disc.Root()) / relative).string());
     }
+    bool PreviewShowsAPicture() const { return ::PreviewShowsAPicture(*form); }
 };
 
 } // namespace
@@ -281,7 +294,7 @@ void NavigationTest::previewShownOrNoticeByCategory()
     Window w;
     // Category 1, item 1 has its preview.
     QVERIFY(w.c().ImageShot->isVisibleTo(w.form.get()));
-    QVERIFY(w.c().ImageShot->HasPicture());
+    QVERIFY(w.PreviewShowsAPicture());
     QVERIFY(!w.c().LabelPodScreenwotom->isVisibleTo(w.form.get()));
     QCOMPARE(w.c().LabelAbout->text(), QStringLiteral("About c1a"));
     // Item 2 has none: the notice.
@@ -381,7 +394,7 @@ void NavigationTest::itemsSharingAFolderShareThePreviewState()
     w.form->FormActivate();
     w.c().ImageShot->Clear(); // what the second item would show if it loaded anything
     w.Key(Qt::Key_Down);
-    QVERIFY(!w.c().ImageShot->HasPicture()); // same path: nothing loaded
+    QVERIFY(!w.PreviewShowsAPicture()); // same path: nothing loaded
     QCOMPARE(w.c().LabelAbout->text(), QStringLiteral("two"));
 }
 
@@ -389,11 +402,11 @@ void NavigationTest::activationForgetsTheShownPicture()
 {
     Window w;
     w.form->FormActivate();
-    QVERIFY(w.c().ImageShot->HasPicture());
+    QVERIFY(w.PreviewShowsAPicture());
     QVERIFY(w.c().ImageShot->isVisibleTo(w.form.get()));
     w.form->ppunktClick(4); // clears the picture too
     w.PressSection(1);
-    QVERIFY(w.c().ImageShot->HasPicture());
+    QVERIFY(w.PreviewShowsAPicture());
 }
 
 void NavigationTest::openingTheSelectedItem()
@@ -511,7 +524,7 @@ void NavigationTest::itemsFromADiscWhollyInMemory()
         w.form->Details().SetScreenshotOpener([&] { ++screenshots; });
 
         QVERIFY2(w.c().ImageShot->isVisibleTo(w.form.get()) == r.preview, r.what);
-        QVERIFY2(w.c().ImageShot->HasPicture() == r.preview, r.what);
+        QVERIFY2(PreviewShowsAPicture(*w.form) == r.preview, r.what);
         QVERIFY2(w.c().LabelPodScreenwotom->isVisibleTo(w.form.get()) == !r.preview, r.what);
         QCOMPARE(w.c().LabelAbout->text(), QStringLiteral("About c1a"));
         QCOMPARE(w.reporter.messages, r.message

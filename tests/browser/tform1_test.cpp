@@ -120,7 +120,7 @@ void TForm1Test::captionsAfterStartUp()
     QCOMPARE(w.Slot(5)->text(), QStringLiteral("Title 005"));
     QCOMPARE(w.Slot(6)->text(), QString());
     QCOMPARE(w.Grid()->width(), 0);
-    QVERIFY(w.Grid()->hasFocus() || QApplication::focusWidget() == nullptr);
+    QCOMPARE(w.form->focusWidget(), static_cast<QWidget*>(w.Grid()));
 }
 
 void TForm1Test::subItemsChainTwentyPixelsApart()

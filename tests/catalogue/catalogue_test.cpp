@@ -245,7 +245,6 @@ TEST_F(CatalogueTest, MenuLinesAreNumberedFromOne)
     EXPECT_EQ(cat->MenuLines(42), "line 42");
     EXPECT_EQ(cat->MenuLines(43), "");
     EXPECT_EQ(cat->MenuLineCount(), 100);
-    EXPECT_EQ(cat->MenuFileLineCount(), 42);
 }
 
 TEST_F(CatalogueTest, AShorterMenuFileLeavesLaterLinesAsTheyWere)

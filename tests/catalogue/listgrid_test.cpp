@@ -1,6 +1,5 @@
 #include "listgrid.h"
 
-#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -434,121 +433,6 @@ TEST(ListGridTest, KeyMovesFromWhereTheKeyHandlerLeftTheRow)
     grid.PressKey(Key::Down, false);
     EXPECT_EQ(grid.Row(), 41);
     EXPECT_EQ(grid.TopRow(), 17);
-}
-
-namespace {
-
-// The list as it uses the grid: selecting slot k shows the item and then sets Row to the
-// slot's row, whose click selects the same slot again; a window move re-selects the current
-// row's slot or clears the mark.
-struct ListModel
-{
-    ListGrid grid;
-    int selectedSlot = 0;
-    int passes = 0; // how often a slot was selected
-    int depth = 0;
-    int maxDepth = 0;
-    int clears = 0;
-
-    ListModel()
-    {
-        grid.SetEvents({
-            .onClick = [this] { SelectCurrent(); },
-            .onTopLeftChanged =
-                [this] {
-                    if (grid.InWindow(grid.Row()))
-                        SelectCurrent();
-                    else
-                        ++clears;
-                },
-        });
-    }
-
-    void SelectCurrent()
-    {
-        if (grid.InWindow(grid.Row())) Select(grid.Row() - grid.TopRow() + 1);
-    }
-
-    void Select(int slot)
-    {
-        ++passes;
-        ++depth;
-        maxDepth = std::max(maxDepth, depth);
-        struct Leave
-        {
-            int& d;
-            ~Leave() { --d; }
-        } leave{depth};
-        selectedSlot = slot;
-        grid.SetRow(grid.TopRow() + slot - 1);
-    }
-
-    void Fill(int count)
-    {
-        grid.SetRow(0);
-        grid.ClearCells();
-        grid.SetRowCount(count);
-        SelectCurrent();
-    }
-};
-
-} // namespace
-
-TEST(ListGridTest, ReentrantSelectionEndsAfterOneExtraPass)
-{
-    struct Case
-    {
-        const char* name;
-        int rowCount, row, top;
-        std::function<void(ListModel&)> act;
-        int expectedPasses, expectedDepth, expectedRow, expectedTop, expectedSlot;
-    };
-    const Case cases[] = {
-        {"click on slot 6", 100, 0, 0, [](ListModel& m) { m.Select(6); }, 2, 2, 5, 0, 6},
-        {"click on the current slot", 100, 5, 0, [](ListModel& m) { m.Select(6); }, 1, 1, 5, 0, 6},
-        {"Down in slot 25", 100, 24, 0, [](ListModel& m) { m.grid.PressKey(Key::Down, false); }, 2,
-         1, 25, 1, 25},
-        {"PageDown", 100, 5, 0, [](ListModel& m) { m.grid.PressKey(Key::PageDown, false); }, 1, 1,
-         29, 24, 6},
-        {"fill after the row moved", 100, 30, 10, [](ListModel& m) { m.Fill(40); }, 3, 1, 0, 0, 1},
-        {"fill from row 0 with the window scrolled", 100, 0, 50, [](ListModel& m) { m.Fill(60); },
-         0, 0, 0, 35, 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ListModel m;
-        m.grid.SetRowCount(c.rowCount);
-        m.grid.SetRow(c.row);
-        m.grid.ScrollTo(c.top);
-        m.passes = m.maxDepth = 0;
-        m.selectedSlot = 0;
-        c.act(m);
-        EXPECT_EQ(m.passes, c.expectedPasses);
-        EXPECT_EQ(m.maxDepth, c.expectedDepth);
-        EXPECT_EQ(m.grid.Row(), c.expectedRow);
-        EXPECT_EQ(m.grid.TopRow(), c.expectedTop);
-        EXPECT_EQ(m.selectedSlot, c.expectedSlot);
-    }
-}
-
-TEST(ListGridTest, PageDownClearsTheMarkThenSetsItAgain)
-{
-    ListModel m;
-    m.grid.SetRowCount(100);
-    m.grid.SetRow(5);
-    m.grid.PressKey(Key::PageDown, false);
-    EXPECT_EQ(m.clears, 1);
-    EXPECT_EQ(m.selectedSlot, 6);
-}
-
-TEST(ListGridTest, ClickOnAnEmptySlotIsRefused)
-{
-    ListModel m;
-    m.grid.SetRowCount(3);
-    EXPECT_THROW(m.Select(10), GridIndexError);
-    EXPECT_EQ(m.selectedSlot, 10); // the mark already moved before the grid refused
-    EXPECT_EQ(m.grid.Row(), 0);
-    EXPECT_EQ(m.passes, 1);
 }
 
 TEST(ListGridTest, HandlerExceptionSkipsTheRestButKeepsTheMove)

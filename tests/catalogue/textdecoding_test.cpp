@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 using catalogue::DecodeCatalogueLines;
-using catalogue::DetectEncoding;
-using catalogue::TextEncoding;
 using Lines = std::vector<std::string>;
 
 struct LineCase
@@ -18,7 +16,7 @@ class LineRules : public testing::TestWithParam<LineCase>
 {
 };
 
-TEST_P(LineRules, SplitAsTheDiscAuthorMeant)
+TEST_P(LineRules, ReadAsTheDiscAuthorMeant)
 {
     EXPECT_EQ(DecodeCatalogueLines(GetParam().bytes), GetParam().lines);
 }
@@ -26,7 +24,7 @@ TEST_P(LineRules, SplitAsTheDiscAuthorMeant)
 using namespace std::string_literals;
 
 INSTANTIATE_TEST_SUITE_P(
-    Catalogue, LineRules,
+    LineEnds, LineRules,
     testing::Values(LineCase{"EmptyFileHasNoLines", "", {}},
                     LineCase{"LastLineNeedsNoLineEnd", "a\nb", {"a", "b"}},
                     LineCase{"OneLineEndEndsTheLastLine", "a\n", {"a"}},
@@ -47,55 +45,29 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"NulBytesAreText", "a\0b\n"s, {"a\0b"s}}),
     [](const auto& info) { return info.param.name; });
 
-struct EncodingCase
-{
-    const char* name;
-    std::string bytes;
-    TextEncoding encoding;
-    Lines lines;
-};
-
-class Encodings : public testing::TestWithParam<EncodingCase>
-{
-};
-
-TEST_P(Encodings, DecodeToUtf8)
-{
-    EXPECT_EQ(DetectEncoding(GetParam().bytes), GetParam().encoding);
-    EXPECT_EQ(DecodeCatalogueLines(GetParam().bytes), GetParam().lines);
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Catalogue, Encodings,
+    Encodings, LineRules,
     testing::Values(
-        EncodingCase{"Ascii", "1@Tetris@t", TextEncoding::Windows1251, {"1@Tetris@t"}},
-        EncodingCase{"Windows1251",
-                     "1@\xC8\xE3\xF0\xE0@\xB8\xEB\xEA\xE0",
-                     TextEncoding::Windows1251,
-                     {"1@Игра@ёлка"}},
+        LineCase{"Ascii", "1@Tetris@t", {"1@Tetris@t"}},
+        LineCase{"Windows1251", "1@\xC8\xE3\xF0\xE0@\xB8\xEB\xEA\xE0", {"1@Игра@ёлка"}},
         // 0x98 has no letter in Windows-1251; it passes as the control U+0098, as on Windows,
         // and the rest of the line is unharmed.
-        EncodingCase{
-            "Windows1251UnassignedByte", "a\x98z", TextEncoding::Windows1251, {"a\xC2\x98z"}},
-        EncodingCase{"Utf8WithoutBom", "1@Игра\n", TextEncoding::Utf8, {"1@Игра"}},
-        EncodingCase{"Utf8WithBom",
-                     "\xEF\xBB\xBF"
-                     "1@Tetris\n",
-                     TextEncoding::Utf8WithBom,
-                     {"1@Tetris"}},
-        EncodingCase{"Utf8BomWithABadByte",
-                     "\xEF\xBB\xBF"
-                     "a\xFFz",
-                     TextEncoding::Utf8WithBom,
-                     {"a\xEF\xBF\xBDz"}},
+        LineCase{"Windows1251UnassignedByte", "a\x98z", {"a\xC2\x98z"}},
+        LineCase{"Utf8WithoutBom", "1@Игра\n", {"1@Игра"}},
+        LineCase{"Utf8WithBom",
+                 "\xEF\xBB\xBF"
+                 "1@Tetris\n",
+                 {"1@Tetris"}},
+        LineCase{"Utf8BomWithABadByte",
+                 "\xEF\xBB\xBF"
+                 "a\xFFz",
+                 {"a\xEF\xBF\xBDz"}},
         // One byte that is not UTF-8 makes the whole file Windows-1251: the UTF-8 bytes of
         // "Ок" (D0 9E D0 BA) are then read one by one.
-        EncodingCase{
-            "MixedIsWindows1251", "\xD0\x9E\xD0\xBA\xC0", TextEncoding::Windows1251, {"РћРєА"}},
+        LineCase{"MixedIsWindows1251", "\xD0\x9E\xD0\xBA\xC0", {"РћРєА"}},
         // Overlong forms and surrogates are not UTF-8.
-        EncodingCase{"OverlongIsNotUtf8", "\xC0\xAF", TextEncoding::Windows1251, {"АЇ"}},
-        EncodingCase{
-            "SurrogateIsNotUtf8", "\xED\xA0\x80", TextEncoding::Windows1251, {"н\xC2\xA0Ђ"}},
+        LineCase{"OverlongIsNotUtf8", "\xC0\xAF", {"АЇ"}},
+        LineCase{"SurrogateIsNotUtf8", "\xED\xA0\x80", {"н\xC2\xA0Ђ"}},
         // The 0x1A cut comes before the guess, so bytes after it do not decide the encoding.
-        EncodingCase{"CtrlZBeforeTheGuess", "Игра\x1A\xFF", TextEncoding::Windows1251, {"Игра"}}),
+        LineCase{"CtrlZBeforeTheGuess", "Игра\x1A\xFF", {"Игра"}}),
     [](const auto& info) { return info.param.name; });

@@ -1,6 +1,7 @@
 # What the end-to-end tests share: a private Xvfb display, bounded waits, checks that record a
-# failure and go on, and questions to the screen through xshot. Sourced by a test after it has
-# set XSHOT (tests/e2e/xshot) and OUT (where screenshots go).
+# failure and go on, questions to the screen through xshot, and where the window's controls lie.
+# Sourced by a test after it has set XSHOT (tests/e2e/xshot), LAYOUT (the window's layout, which
+# the build writes with tools/layoutjson) and OUT (where screenshots go).
 #
 # There is no window manager: windows land where they ask to be, and the keyboard focus is
 # given to them by hand.
@@ -11,16 +12,7 @@ POLL=0.1
 TRIES=100
 STEP=10
 
-# The main window's place on the screen, its 1-pixel inner border, and Panel1 within it.
-WIN_X=110
-WIN_Y=105
-P1_X=$((WIN_X + 1 + 0))
-P1_Y=$((WIN_Y + 1 + 109))
-P2_X=$((WIN_X + 1 + 748))
-P2_Y=$((WIN_Y + 1 + 0))
-
-# The 25 list slots' tops, in Panel1; the amber of the selection mark.
-SLOT_TOPS="46 63 80 97 114 131 149 166 183 200 217 234 251 268 285 302 319 336 354 371 388 405 422 439 456"
+# The amber of the selection mark and the sub-item bar.
 AMBER="251,197,6"
 
 tmp=""
@@ -95,6 +87,35 @@ finish()
     echo "e2e: all checks passed"
 }
 
+# The window's layout, read from the program's own table: WIN_X, WIN_Y, WIN_W and WIN_H, the
+# window where it opens on a screen with room for it (as Xvfb's is); and for each control NAME
+# (Label7, Image5, ...), NAME_x, NAME_y, NAME_w and NAME_h, its place within its parent, and
+# NAME_X and NAME_Y, its top-left corner on the screen.
+[ -r "${LAYOUT:-}" ] || die "no window layout at ${LAYOUT:-(none given)}"
+layout=$(/usr/bin/python3 -c '
+import json, re, sys
+layout = json.load(open(sys.argv[1]))
+w = layout["window"]
+print("WIN_X=%d WIN_Y=%d WIN_W=%d WIN_H=%d" % (w["x"], w["y"], w["width"], w["height"]))
+for name, c in layout["controls"].items():
+    if not re.fullmatch(r"[A-Za-z][A-Za-z0-9]*", name):
+        sys.exit("not a name the tests can use: " + name)
+    print(" ".join("%s_%s=%d" % (name, field, value) for field, value in (
+        ("x", c["x"]), ("y", c["y"]), ("w", c["width"]), ("h", c["height"]),
+        ("X", w["x"] + c["windowX"]), ("Y", w["y"] + c["windowY"]))))
+' "$LAYOUT") || die "cannot read the window layout $LAYOUT"
+eval "$layout"
+
+# place NAME FIELD: one of the numbers above, for a control whose name is made up (Label$k).
+place() { eval "echo \${${1}_$2}"; }
+
+# Panel1's top-left corner on the screen: most of what the tests look at lies on it.
+P1_X=$Panel1_X
+P1_Y=$Panel1_Y
+
+# The 2-pixel pen of the frames and of the sub-item bar.
+PEN=2
+
 xdo() { timeout "$STEP" xdotool "$@"; }
 
 # count RECT COLOUR TOLERANCE: the number of screen pixels in RECT near COLOUR.
@@ -103,13 +124,11 @@ count() { timeout "$STEP" "$XSHOT" --count "$1,$2,$3"; }
 at_least() { [ "$1" -ge "$2" ]; }
 at_most() { [ "$1" -le "$2" ]; }
 
-slot_top() { echo "$SLOT_TOPS" | cut -d' ' -f"$1"; }
-
 # rect X Y W H: the rectangle X, Y, W, H of Panel1, on the screen.
 rect() { echo "$((P1_X + $1)),$((P1_Y + $2)),$3,$4"; }
 
 # The part of slot K's text box that every title fills: Label K's left and top, its design size.
-slot_rect() { rect 192 "$(slot_top "$1")" 41 16; }
+slot_rect() { echo "$(place "Label$1" X),$(place "Label$1" Y),$(place "Label$1" w),$(place "Label$1" h)"; }
 
 slot_is_selected() { at_least "$(count "$(slot_rect "$1")" "$AMBER" 40)" 20; }
 
@@ -170,10 +189,13 @@ wait_window()
     [ -n "$win" ] || die "the window did not appear within $STEP s"
 }
 
+# click_close: a click in the middle of the close hot spot.
+click_close() { click_at $((Image5_X + Image5_w / 2)) $((Image5_Y + Image5_h / 2)); }
+
 # close_app: a click on the close hot spot ends the program, with status 0.
 close_app()
 {
-    click_at $((P2_X + 27 + 7)) $((P2_Y + 11 + 6))
+    click_close
     expect "discbrowser ended after the click on the close hot spot" app_gone
     wait "$app_pid"
     status=$?
@@ -182,9 +204,10 @@ close_app()
 }
 
 # The window as compared with another run's: all of it but the sub-item bar, whose captions
-# blink.
-WINDOW_ABOVE_BAR="$WIN_X,$WIN_Y,800,$((1 + 109 + 17))"
-WINDOW_BELOW_BAR="$WIN_X,$((P1_Y + 41)),800,$((600 - 1 - 109 - 41))"
+# blink, and the row below it.
+WINDOW_ABOVE_BAR="$WIN_X,$WIN_Y,$WIN_W,$((Shape4_Y - WIN_Y))"
+below_bar=$((Shape4_Y + Shape4_h + 1))
+WINDOW_BELOW_BAR="$WIN_X,$below_bar,$WIN_W,$((WIN_Y + WIN_H - below_bar))"
 
 # differs FILE: how many pixels of the compared window differ from FILE's.
 differs()

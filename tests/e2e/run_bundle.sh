@@ -6,18 +6,19 @@
 # the same disc, and every Qt, ICU and libjpeg library it has loaded (/proc/PID/maps) must come
 # from the copy.
 #
-#   run_bundle.sh DISCBROWSER BUNDLE DISC XSHOT [OUT_DIR]
+#   run_bundle.sh DISCBROWSER BUNDLE DISC XSHOT LAYOUT [OUT_DIR]
 #
 # DISCBROWSER is the build's browser, which draws the reference; BUNDLE the disc-ready bundle
 # (build/lib/discbrowser/disc-bundle); DISC a disc folder, the demo disc.
 set -u
 
-usage="usage: run_bundle.sh DISCBROWSER BUNDLE DISC XSHOT [OUT_DIR]"
+usage="usage: run_bundle.sh DISCBROWSER BUNDLE DISC XSHOT LAYOUT [OUT_DIR]"
 DISCBROWSER=${1:?$usage}
 BUNDLE=${2:?$usage}
 DISC=${3:?$usage}
 XSHOT=${4:?$usage}
-OUT=${5:-.}
+LAYOUT=${5:?$usage}
+OUT=${6:-.}
 . "$(dirname "$0")/common.sh"
 
 make_tmp bundle

@@ -5,24 +5,26 @@
 # layouts, the preview, opening items through a stand-in xdg-open, the screenshot window and the
 # close hot spot.
 #
-#   run_e2e.sh DISCBROWSER XSHOT [OUT_DIR]
+#   run_e2e.sh DISCBROWSER XSHOT LAYOUT [OUT_DIR]
 #
 # XSHOT is tests/e2e/xshot: it grabs and measures the screen, and writes the fixture's pictures.
+# LAYOUT is the window's layout as the build writes it (tools/layoutjson).
 # Screenshots go to OUT_DIR (default: the current folder) for a human to look at when it fails.
 set -u
 
-DISCBROWSER=${1:?usage: run_e2e.sh DISCBROWSER XSHOT [OUT_DIR]}
-XSHOT=${2:?usage: run_e2e.sh DISCBROWSER XSHOT [OUT_DIR]}
-OUT=${3:-.}
+usage="usage: run_e2e.sh DISCBROWSER XSHOT LAYOUT [OUT_DIR]"
+DISCBROWSER=${1:?$usage}
+XSHOT=${2:?$usage}
+LAYOUT=${3:?$usage}
+OUT=${4:-.}
 . "$(dirname "$0")/common.sh"
 
 # Everything on Panel1 is given in Panel1's own coordinates (P1_X, P1_Y in common.sh, and rect):
-# the list slots, the section captions, the preview area and its notice.
-MENU_TOPS="47 79 111 143 175 207 239"
-SHOT_X=494
-SHOT_Y=45
-SHOT_W=292
-SHOT_H=217
+# the preview area ImageShot, the frames, and the points the pointer is taken to.
+SHOT_X=$ImageShot_x
+SHOT_Y=$ImageShot_y
+SHOT_W=$ImageShot_w
+SHOT_H=$ImageShot_h
 BACKGROUND="0,0,0"
 TEXT="26,0,0"
 TEAL="0,158,172"
@@ -61,26 +63,26 @@ double_click_at()
 }
 
 # A point on slot K's title.
-slot_x() { echo $((P1_X + 192 + 10)); }
-slot_y() { echo $((P1_Y + $(slot_top "$1") + 8)); }
+slot_x() { echo $(($(place "Label$1" X) + 10)); }
+slot_y() { echo $(($(place "Label$1" Y) + 8)); }
 
-# A press on section K's caption.
-press_section()
-{
-    click_at $((P1_X + 35 + 10)) $((P1_Y + $(echo "$MENU_TOPS" | cut -d' ' -f"$1") + 10))
-}
+# A point on section K's caption.
+section_x() { echo $(($(place "Menu$1" X) + 10)); }
+section_y() { echo $(($(place "Menu$1" Y) + 10)); }
+press_section() { click_at "$(section_x "$1")" "$(section_y "$1")"; }
 
 # A click in the middle of sub-item K's caption. The captions follow one another along the amber
 # bar at the widths their texts take, so they are looked for on the screen: the columns of the
 # bar holding anything but amber, the gaps between letters joined.
 click_sub_item()
 {
-    spans=$(timeout "$STEP" "$XSHOT" --spans "$(rect 186 20 598 16),$AMBER,40,10") ||
+    captions="$(rect $((Shape4_x + PEN)) "$ppunkt1_y" $((Shape4_w - 2 * PEN)) "$ppunkt1_h")"
+    spans=$(timeout "$STEP" "$XSHOT" --spans "$captions,$AMBER,40,10") ||
         die "cannot measure the sub-item captions"
     [ "$(echo "$spans" | wc -w)" -eq 4 ] ||
         die "expected four sub-item captions on the amber bar, found columns '$spans'"
     span=$(echo "$spans" | cut -d' ' -f"$1")
-    click_at $(((${span%-*} + ${span#*-}) / 2)) $((P1_Y + 20 + 8))
+    click_at $(((${span%-*} + ${span#*-}) / 2)) $((ppunkt1_Y + ppunkt1_h / 2))
 }
 
 focus_main() { xdo windowfocus --sync "$win" || die "xdotool could not focus the window"; }
@@ -105,11 +107,12 @@ drag()
 # pause before the check.
 settle() { sleep 0.5; }
 
-# Section K's marker lit: the blue light in its socket, where the unlit one is white and grey.
+# Section K's marker lit: the blue light in its socket (the lit marker punktKa's picture, 5
+# pixels in), where the unlit one is white and grey.
 marker_lit()
 {
-    top=$(echo "$MENU_TOPS" | cut -d' ' -f"$1")
-    at_least "$(count "$(rect 10 $((top - 5 + 5)) 21 21)" "58,138,224" 60)" 60
+    socket="$(rect $(($(place "punkt${1}a" x) + 5)) $(($(place "punkt${1}a" y) + 5)) 21 21)"
+    at_least "$(count "$socket" "58,138,224" 60)" 60
 }
 marker_unlit() { ! marker_lit "$1"; }
 move_to() { xdo mousemove --sync "$1" "$2" || die "xdotool could not move the pointer to $1,$2"; }
@@ -223,8 +226,8 @@ echo "e2e: window $win"
 geometry=$(xdo getwindowgeometry --shell "$win") || die "xdotool could not read the window's geometry"
 X=-1 Y=-1 WIDTH=-1 HEIGHT=-1
 eval "$geometry"
-check "window at 110,105 (is $X,$Y)" [ "$X" -eq "$WIN_X" -a "$Y" -eq "$WIN_Y" ]
-check "window 800x600 (is ${WIDTH}x$HEIGHT)" [ "$WIDTH" -eq 800 -a "$HEIGHT" -eq 600 ]
+check "window at $WIN_X,$WIN_Y (is $X,$Y)" [ "$X" -eq "$WIN_X" -a "$Y" -eq "$WIN_Y" ]
+check "window ${WIN_W}x$WIN_H (is ${WIDTH}x$HEIGHT)" [ "$WIDTH" -eq "$WIN_W" -a "$HEIGHT" -eq "$WIN_H" ]
 
 # The first activation has filled the list when slot 1, the first title, is marked.
 expect "slot 1 selected at start" slot_is_selected 1
@@ -236,29 +239,33 @@ shot 1-start
 # outside it still show the screen's background.
 edges_painted()
 {
-    for r in "$WIN_X,$WIN_Y,800,1" "$WIN_X,$((WIN_Y + 599)),800,1" \
-        "$WIN_X,$WIN_Y,1,600" "$((WIN_X + 799)),$WIN_Y,1,600"; do
+    for r in "$WIN_X,$WIN_Y,$WIN_W,1" "$WIN_X,$((WIN_Y + WIN_H - 1)),$WIN_W,1" \
+        "$WIN_X,$WIN_Y,1,$WIN_H" "$((WIN_X + WIN_W - 1)),$WIN_Y,1,$WIN_H"; do
         [ "$(count "$r" "$BACKGROUND" 0)" -eq 0 ] || return 1
     done
 }
 outside_untouched()
 {
-    [ "$(count "$WIN_X,$((WIN_Y - 1)),800,1" "$BACKGROUND" 0)" -eq 800 ] &&
-        [ "$(count "$WIN_X,$((WIN_Y + 600)),800,1" "$BACKGROUND" 0)" -eq 800 ] &&
-        [ "$(count "$((WIN_X - 1)),$WIN_Y,1,600" "$BACKGROUND" 0)" -eq 600 ] &&
-        [ "$(count "$((WIN_X + 800)),$WIN_Y,1,600" "$BACKGROUND" 0)" -eq 600 ]
+    [ "$(count "$WIN_X,$((WIN_Y - 1)),$WIN_W,1" "$BACKGROUND" 0)" -eq "$WIN_W" ] &&
+        [ "$(count "$WIN_X,$((WIN_Y + WIN_H)),$WIN_W,1" "$BACKGROUND" 0)" -eq "$WIN_W" ] &&
+        [ "$(count "$((WIN_X - 1)),$WIN_Y,1,$WIN_H" "$BACKGROUND" 0)" -eq "$WIN_H" ] &&
+        [ "$(count "$((WIN_X + WIN_W)),$WIN_Y,1,$WIN_H" "$BACKGROUND" 0)" -eq "$WIN_H" ]
 }
-check "the screenshot shows the window's edges at 110..909, 105..704" edges_painted
+check "the screenshot shows the window's edges at $WIN_X..$((WIN_X + WIN_W - 1)), $WIN_Y..$((WIN_Y + WIN_H - 1))" \
+    edges_painted
 check "the screenshot shows nothing painted just outside the window" outside_untouched
 
 # The list frame Shape1: its inside teal apart from the titles, its 2-pixel pen dark blue.
-check "list frame filled with teal" at_least "$(count "$(rect 186 45 250 430)" "$TEAL" 8)" \
-    $((250 * 430 / 2))
+list_inside="$(rect $((Shape1_x + PEN)) $((Shape1_y + PEN)) 250 430)"
+check "list frame filled with teal" at_least "$(count "$list_inside" "$TEAL" 8)" $((250 * 430 / 2))
 check "list frame's top pen dark blue" \
-    at_least "$(count "$(rect 186 43 250 2)" "$DARK_BLUE" 8)" 480
+    at_least "$(count "$(rect $((Shape1_x + PEN)) "$Shape1_y" 250 "$PEN")" "$DARK_BLUE" 8)" 480
 # The sub-item bar Shape4: amber apart from its captions.
+bar_inside_w=$((Shape4_w - 2 * PEN))
+bar_inside_h=$((Shape4_h - 2 * PEN))
+bar_inside="$(rect $((Shape4_x + PEN)) $((Shape4_y + PEN)) "$bar_inside_w" "$bar_inside_h")"
 check "sub-item bar filled with amber" \
-    at_least "$(count "$(rect 186 19 600 19)" "$AMBER" 8)" $((600 * 19 / 2))
+    at_least "$(count "$bar_inside" "$AMBER" 8)" $((bar_inside_w * bar_inside_h / 2))
 check "slot 5 not selected at start" slot_not_selected 5
 
 # Only the top band drags the window. A press that no control takes on the working area (the
@@ -275,7 +282,7 @@ done
 
 # A section's highlight stays while the pointer goes on over the list, the sub-item bar and the
 # frames, and goes when it next comes over a background picture; the current section's stays.
-move_to $((P1_X + 35 + 10)) $((P1_Y + $(echo "$MENU_TOPS" | cut -d' ' -f3) + 10))
+move_to "$(section_x 3)" "$(section_y 3)"
 expect "section 3 lit under the pointer" marker_lit 3
 for at in "202 183" "420 300" "750 28" "187 250"; do
     move_to $((P1_X + ${at% *})) $((P1_Y + ${at#* }))
@@ -294,8 +301,10 @@ expect "slot 5 selected after the click, slot 1 no longer" clicked
 # Title 05 has no preview: the area shows the frame and, over it, the notice saying so.
 no_red_preview() { [ "$(count "$(shot_rect)" "$RED" 60)" -eq 0 ]; }
 expect "no red left in the preview area for title 05, which has no preview" no_red_preview
+notice="$(rect "$LabelPodScreenwotom_x" "$LabelPodScreenwotom_y" "$LabelPodScreenwotom_w" \
+    "$LabelPodScreenwotom_h")"
 check "the no-preview notice drawn in the middle of the preview area" \
-    at_most "$(count "$(rect 594 135 92 34)" "$TEAL" 8)" $((92 * 34 - 50))
+    at_most "$(count "$notice" "$TEAL" 8)" $((LabelPodScreenwotom_w * LabelPodScreenwotom_h - 50))
 shot 2-clicked-slot-5
 
 # Down moves the mark to slot 6.
@@ -324,12 +333,17 @@ tunes_listed() { slot_is_selected 1 && slot_not_selected 2 && slot_empty 3; }
 expect "section 2 lists the two tunes, the first selected" tunes_listed
 green_fills_area() { at_least "$(count "$(shot_rect)" "$GREEN" "$JPEG_TOL")" $((280 * 210)); }
 expect "tune 01's green preview scaled up to fill the preview area" green_fills_area
+# The frames' pens: the list frame's right one in the details layout, the preview frame's left
+# one, and the list frame's right one in the wide layout, as wide as the sub-item bar above it.
+list_right_pen=$((Shape1_x + Shape1_w - PEN))
+preview_left_pen=$Shape2_x
+wide_right_pen=$((Shape4_x + Shape4_w - PEN))
 details_layout()
 {
-    at_least "$(count "$(rect 478 50 2 420)" "$DARK_BLUE" 8)" 800 &&
-        at_least "$(count "$(rect 492 50 2 200)" "$DARK_BLUE" 8)" 390
+    at_least "$(count "$(rect "$list_right_pen" 50 "$PEN" 420)" "$DARK_BLUE" 8)" 800 &&
+        at_least "$(count "$(rect "$preview_left_pen" 50 "$PEN" 200)" "$DARK_BLUE" 8)" 390
 }
-check "details layout: the list frame's right pen at 478, the preview frame's left pen at 492" \
+check "details layout: the list frame's right pen at $list_right_pen, the preview frame's left pen at $preview_left_pen" \
     details_layout
 shot 4-section-2
 
@@ -348,10 +362,11 @@ expect "sub-item 3 lists the three clips, the first selected" clips_listed
 wide_layout()
 {
     at_least "$(count "$(rect 500 50 280 420)" "$TEAL" 8)" $((280 * 420 * 99 / 100)) &&
-        [ "$(count "$(rect 492 50 2 200)" "$DARK_BLUE" 8)" -eq 0 ] &&
-        at_least "$(count "$(rect 786 50 2 420)" "$DARK_BLUE" 8)" 800
+        [ "$(count "$(rect "$preview_left_pen" 50 "$PEN" 200)" "$DARK_BLUE" 8)" -eq 0 ] &&
+        at_least "$(count "$(rect "$wide_right_pen" 50 "$PEN" 420)" "$DARK_BLUE" 8)" 800
 }
-expect "wide layout: the list frame reaches 788, teal where the preview was" wide_layout
+expect "wide layout: the list frame reaches $((wide_right_pen + PEN)), teal where the preview was" \
+    wide_layout
 shot 6-sub-item-3
 
 # Sub-item 2 goes back to the details layout, on category 2's one item, which shares title 01's
@@ -439,7 +454,7 @@ expect "sub-item 1 after the screenshot window lists category 1" games_listed
 check "two opens in all (were $(opened_count))" [ "$(opened_count)" -eq 2 ]
 
 # A click on the close hot spot ends the program.
-click_at $((P2_X + 27 + 7)) $((P2_Y + 11 + 6))
+click_close
 expect "discbrowser ended after the click on the close hot spot" app_gone
 wait "$app_pid"
 status=$?
@@ -470,7 +485,7 @@ for w in $(xdo search --onlyvisible --name '^discbrowser$'); do
     geometry=$(xdo getwindowgeometry --shell "$w") || continue
     WIDTH=0 HEIGHT=0
     eval "$geometry"
-    [ "$WIDTH" -eq 800 ] && [ "$HEIGHT" -eq 600 ] && main=$w || box=$w
+    [ "$WIDTH" -eq "$WIN_W" ] && [ "$HEIGHT" -eq "$WIN_H" ] && main=$w || box=$w
 done
 check "the main window is on the screen with the box" [ -n "$main" ]
 check "and its list is filled: title 01 marked" slot_is_selected 1

@@ -6,19 +6,20 @@
 # the demo catalogue and its preview, from the disc's own Qt. Then once more with every name on
 # the disc in capitals, as a disc mastered without Joliet and Rock Ridge shows them.
 #
-#   run_road.sh DISCBROWSER MKDISC DISCCHECK DISC XSHOT [OUT_DIR]
+#   run_road.sh DISCBROWSER MKDISC DISCCHECK DISC XSHOT LAYOUT [OUT_DIR]
 #
 # DISCBROWSER is the build's browser, which draws the reference window; MKDISC and DISCCHECK
 # the build's commands (mkdisc finds the bundle beside itself); DISC the demo disc's folder.
 set -u
 
-usage="usage: run_road.sh DISCBROWSER MKDISC DISCCHECK DISC XSHOT [OUT_DIR]"
+usage="usage: run_road.sh DISCBROWSER MKDISC DISCCHECK DISC XSHOT LAYOUT [OUT_DIR]"
 DISCBROWSER=${1:?$usage}
 MKDISC=${2:?$usage}
 DISCCHECK=${3:?$usage}
 DISC=${4:?$usage}
 XSHOT=${5:?$usage}
-OUT=${6:-.}
+LAYOUT=${6:?$usage}
+OUT=${7:-.}
 . "$(dirname "$0")/common.sh"
 
 make_tmp road

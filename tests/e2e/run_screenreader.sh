@@ -4,15 +4,16 @@
 # tests/support/accessibility-bus.sh, which gives it a display and the accessibility bus. Debian's
 # own python3 runs the reader: its packages hold pyatspi, whatever python3 comes first on PATH.
 #
-#   run_screenreader.sh DISCBROWSER DISCCHECK DISC XSHOT [OUT_DIR]
+#   run_screenreader.sh DISCBROWSER DISCCHECK DISC XSHOT LAYOUT [OUT_DIR]
 set -u
 
-usage="usage: run_screenreader.sh DISCBROWSER DISCCHECK DISC XSHOT [OUT_DIR]"
+usage="usage: run_screenreader.sh DISCBROWSER DISCCHECK DISC XSHOT LAYOUT [OUT_DIR]"
 DISCBROWSER=${1:?$usage}
 DISCCHECK=${2:?$usage}
 DISC=${3:?$usage}
 XSHOT=${4:?$usage}
-OUT=${5:-.}
+LAYOUT=${5:?$usage}
+OUT=${6:-.}
 . "$(dirname "$0")/common.sh"
 
 [ -n "${DISPLAY:-}" ] || die "no display: run this inside tests/support/accessibility-bus.sh"

@@ -38,6 +38,20 @@ constexpr Rgb kRedGrey{76, 76, 76}, kGreenGrey{149, 149, 149}, kBlueGrey{29, 29,
 // Lossy compression moves pure colours a little, never as far as a wrong channel would.
 constexpr int kTolerance = 40;
 
+// The whole file, as the decoder is given bytes in memory.
+std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The pixel at x, y of a decoded picture's rows.
+std::uint32_t PixelAt(const DecodedPicture& picture, int x, int y)
+{
+    return picture.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) +
+                          static_cast<std::size_t>(x)];
+}
+
 testing::AssertionResult IsNear(std::uint32_t pixel, Rgb want)
 {
     const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
@@ -93,7 +107,7 @@ struct PictureFileCase
     bool progressive, arithmetic;
     const char* decodeError; // nullptr: both decoders succeed
     std::array<Rgb, 3> blocks;
-    bool checkerboard; // the bottom half shows black and white (not a colour-blind case)
+    bool checkerboard;            // the bottom half shows black and white (not a colour-blind case)
     const char* damage = nullptr; // damaged picture data: it decodes, with this said of it
 };
 
@@ -186,7 +200,7 @@ protected:
         EXPECT_EQ(picture.damageWarnings, 0);
         for (int i = 0; i < 3; ++i)
             EXPECT_TRUE(
-                IsNear(picture.Pixel((16 * i + 8) * width / 48, 8 * height / 32), c.blocks[i]))
+                IsNear(PixelAt(picture, (16 * i + 8) * width / 48, 8 * height / 32), c.blocks[i]))
                 << "block " << i;
     }
 };
@@ -226,7 +240,7 @@ TEST_P(PictureFileTest, FullSizeDecodeGivesThePictureOrSaysWhatIsWrong)
     int darkest = 255, lightest = 0;
     for (int y = 16; y < 32; ++y)
         for (int x = 0; x < 48; ++x) {
-            const int green = (picture.Pixel(x, y) >> 8) & 0xFF;
+            const int green = (PixelAt(picture, x, y) >> 8) & 0xFF;
             darkest = std::min(darkest, green);
             lightest = std::max(lightest, green);
         }
@@ -247,7 +261,7 @@ TEST_P(PictureFileTest, ScaledDecodeGivesThePreviewOrSaysWhatIsWrong)
 
 TEST_P(PictureFileTest, DecodingFromMemoryAgreesWithTheFile)
 {
-    const std::vector<std::uint8_t> bytes = platform::ReadPictureFile(Path());
+    const std::vector<std::uint8_t> bytes = FileBytes(Path());
     if (DecodeError()) {
         EXPECT_TRUE(ThrowsSaying([&] { platform::DecodeJpeg(bytes); }, DecodeError()));
         EXPECT_TRUE(ThrowsSaying([&] { platform::DecodeJpegScaled(bytes, 12, 8); }, DecodeError()));
@@ -369,7 +383,7 @@ TEST_P(ScaledDecodeTest, DecodesAtTheChosenSizeInTheRightColour)
     const Rgb want = c.options.grayscale ? Rgb{141, 141, 141} : orange;
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x)
-            ASSERT_TRUE(IsNear(picture.Pixel(x, y), want)) << "at " << x << ", " << y;
+            ASSERT_TRUE(IsNear(PixelAt(picture, x, y), want)) << "at " << x << ", " << y;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ScaledDecodeTest, testing::ValuesIn(kScaledDecodes),
@@ -410,7 +424,7 @@ TEST(DecodedSizeCap, RefusesWhatWouldPassTheCapOnceDecoded)
 // file grow with the full picture.
 TEST(DecodedSizeCap, PreviewOfAPictureTooLargeAtFullSizeIsRefused)
 {
-    std::vector<std::uint8_t> bytes = platform::ReadPictureFile(kData / "baseline.jpg");
+    std::vector<std::uint8_t> bytes = FileBytes(kData / "baseline.jpg");
     // Make it 8193 x 8192: the frame header holds the height, then the width.
     const std::uint8_t sof0[] = {0xFF, 0xC0};
     const auto sof = std::search(bytes.begin(), bytes.end(), std::begin(sof0), std::end(sof0));
@@ -471,7 +485,6 @@ TEST_F(PictureFileReadTest, SaysWhyAFileCannotBeRead)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.string());
         const std::string prefix = c.path.string() + ": ";
-        EXPECT_TRUE(ThrowsSaying([&] { platform::ReadPictureFile(c.path); }, c.expected, prefix));
         EXPECT_TRUE(
             ThrowsSaying([&] { platform::ReadJpegFileHeader(c.path); }, c.expected, prefix));
         EXPECT_TRUE(ThrowsSaying([&] { platform::DecodeJpegFile(c.path); }, c.expected, prefix));
@@ -483,8 +496,7 @@ TEST_F(PictureFileReadTest, SaysWhyAFileCannotBeRead)
 TEST_F(PictureFileReadTest, ReadsAFileExactlyAtTheCap)
 {
     const auto path = ZeroFile("at-the-cap.jpg", platform::kMaxFileBytes);
-    EXPECT_EQ(platform::ReadPictureFile(path).size(), platform::kMaxFileBytes);
-    // And the decoder then says what the bytes are.
+    // Read whole: the decoder then says what the bytes are.
     EXPECT_TRUE(ThrowsSaying([&] { platform::DecodeJpegFile(path); },
                              "Not a JPEG file: starts with 0x00 0x00"));
 }

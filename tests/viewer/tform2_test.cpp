@@ -14,12 +14,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-#include <qpa/qwindowsysteminterface.h>
 #include <QWindow>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <optional>
+#include <qpa/qwindowsysteminterface.h>
 
 using viewer::TForm2;
 namespace fs = std::filesystem;
@@ -98,12 +97,33 @@ void RunModal(TForm2& form, const std::function<void(TForm2&)>& whileShown)
             form.close();
         },
         Qt::QueuedConnection);
-    form.ShowModal();
+    form.exec();
 }
 
-void DeleteLaterNow()
+// The window's controls, found as a screen reader or a style sheet finds them: by name.
+viewer::ScreenshotPicture* Image1(const TForm2& w)
 {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return w.findChild<viewer::ScreenshotPicture*>(QStringLiteral("Image1"));
+}
+QScrollArea* ScrollArea(const TForm2& w)
+{
+    return w.findChild<QScrollArea*>(QStringLiteral("ScrollBox"));
+}
+const QImage& Picture(const TForm2& w)
+{
+    return Image1(w)->Picture();
+}
+
+// Another window of the program, made active, then the screenshot window again: its next
+// activation, as the user makes it.
+void ActivateAgain(TForm2& form, QWidget& other)
+{
+    other.show();
+    other.activateWindow();
+    // Not qWaitForWindowActive: a window counts as active while a window it owns is.
+    QTRY_COMPARE(QApplication::activeWindow(), &other);
+    form.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &form);
 }
 
 QSize ClientSize(const QWidget& w)
@@ -131,7 +151,8 @@ private slots:
     void EachActivationLoadsFromTheSource();
     void ReleasedWithItsPictureOnceClosed_data();
     void ReleasedWithItsPictureOnceClosed();
-    void TheStartUpWindowLoadsNothing();
+    void OnlyEscapeClosesIt_data();
+    void OnlyEscapeClosesIt();
 };
 
 void TForm2Test::ShowsThePictureAtItsOwnSize_data()
@@ -159,15 +180,15 @@ void TForm2Test::ShowsThePictureAtItsOwnSize()
         QCOMPARE(f.windowModality(), Qt::ApplicationModal);
         QCOMPARE(f.frameGeometry().topLeft(), QPoint(0, 0));
         QCOMPARE(ClientSize(f), size);
-        QCOMPARE(f.Picture().size(), size);
-        QCOMPARE(f.Image1()->geometry(), QRect(QPoint(0, 0), size));
-        QCOMPARE(f.ScrollArea()->viewport()->size(), size);
-        QVERIFY(!f.ScrollArea()->horizontalScrollBar()->isVisible());
-        QVERIFY(!f.ScrollArea()->verticalScrollBar()->isVisible());
+        QCOMPARE(Picture(f).size(), size);
+        QCOMPARE(Image1(f)->geometry(), QRect(QPoint(0, 0), size));
+        QCOMPARE(ScrollArea(f)->viewport()->size(), size);
+        QVERIFY(!ScrollArea(f)->horizontalScrollBar()->isVisible());
+        QVERIFY(!ScrollArea(f)->verticalScrollBar()->isVisible());
         // Drawn as it is: what the window shows is the picture, pixel for pixel.
         const QImage shown = f.grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shown.size(), size);
-        QCOMPARE(shown, f.Picture());
+        QCOMPARE(shown, Picture(f));
     });
     QVERIFY(reporter.messages.isEmpty());
 }
@@ -179,14 +200,14 @@ void TForm2Test::ShrunkByTheUserItScrolls()
     RecordingReporter reporter;
     TForm2 form([&] { return std::optional(file); }, reporter);
     RunModal(form, [&](TForm2& f) {
-        auto* h = f.ScrollArea()->horizontalScrollBar();
-        auto* v = f.ScrollArea()->verticalScrollBar();
+        auto* h = ScrollArea(f)->horizontalScrollBar();
+        auto* v = ScrollArea(f)->verticalScrollBar();
         f.resize(200, 150);
         QTRY_VERIFY(h->isVisible() && v->isVisible());
-        QCOMPARE(f.Image1()->size(), QSize(400, 300)); // still at its own size
+        QCOMPARE(Image1(f)->size(), QSize(400, 300)); // still at its own size
         // Back at the picture's size, the bars go: they must not keep taking room.
         f.resize(400, 300);
-        QTRY_COMPARE(f.ScrollArea()->viewport()->size(), QSize(400, 300));
+        QTRY_COMPARE(ScrollArea(f)->viewport()->size(), QSize(400, 300));
         QVERIFY(!h->isVisible() && !v->isVisible());
     });
 }
@@ -218,22 +239,23 @@ void TForm2Test::LargerThanTheScreenScrolls()
     std::optional<fs::path> file = WritePicture(disc, "small.jpg", {64, 48});
     QSize size;
     TForm2 form([&] { return file; }, reporter);
+    QWidget other(&form, Qt::Window);
     RunModal(form, [&](TForm2& f) {
         const QMargins frame = f.windowHandle()->frameMargins();
         const QSize room = available.size().shrunkBy(frame);
         size = room + over;
         file = WritePicture(disc, "foto.jpg", size);
         QCOMPARE(ClientSize(f), QSize(64, 48));
-        f.FormActivate(); // as a later activation does
+        ActivateAgain(f, other);
 
         QVERIFY(available.contains(f.frameGeometry()));
-        QCOMPARE(f.Picture().size(), size);
-        QCOMPARE(f.Image1()->size(), size);
-        auto* h = f.ScrollArea()->horizontalScrollBar();
-        auto* v = f.ScrollArea()->verticalScrollBar();
+        QCOMPARE(Picture(f).size(), size);
+        QCOMPARE(Image1(f)->size(), size);
+        auto* h = ScrollArea(f)->horizontalScrollBar();
+        auto* v = ScrollArea(f)->verticalScrollBar();
         QCOMPARE(h->isVisible(), across);
         QCOMPARE(v->isVisible(), down);
-        const QSize viewport = f.ScrollArea()->viewport()->size();
+        const QSize viewport = ScrollArea(f)->viewport()->size();
         // The window uses no more room than it needs on a side that fits.
         if (!across) QCOMPARE(ClientSize(f).width(), size.width() + v->sizeHint().width());
         if (!down) QCOMPARE(ClientSize(f).height(), size.height() + h->sizeHint().height());
@@ -244,7 +266,7 @@ void TForm2Test::LargerThanTheScreenScrolls()
         QCOMPARE(v->maximum(), std::max(0, size.height() - viewport.height()));
         h->setValue(h->maximum());
         v->setValue(v->maximum());
-        QCOMPARE(f.Image1()->pos(), QPoint(-h->maximum(), -v->maximum()));
+        QCOMPARE(Image1(f)->pos(), QPoint(-h->maximum(), -v->maximum()));
     });
     QVERIFY(!size.isEmpty());
     QVERIFY(reporter.messages.isEmpty());
@@ -274,7 +296,7 @@ void TForm2Test::AFailedLoadIsReportedAndLeavesTheEmptySize()
         QCOMPARE(reporter.messages.size(), 1);
         QVERIFY(!reporter.messages.front().isEmpty());
         QVERIFY(f.isVisible());
-        QVERIFY(f.Picture().isNull());
+        QVERIFY(Picture(f).isNull());
         QCOMPARE(ClientSize(f), QSize(168, 165));
         QCOMPARE(f.frameGeometry().topLeft(), QPoint(0, 0));
     });
@@ -288,7 +310,7 @@ void TForm2Test::DamagedPictureDataShowsWhatDecodes()
     RecordingReporter reporter;
     TForm2 form([] { return std::optional(kData / "truncated.jpg"); }, reporter);
     RunModal(form, [&](TForm2& f) {
-        QCOMPARE(f.Picture().size(), QSize(48, 32));
+        QCOMPARE(Picture(f).size(), QSize(48, 32));
         QCOMPARE(ClientSize(f), QSize(48, 32));
     });
     QVERIFY(reporter.messages.isEmpty());
@@ -330,11 +352,7 @@ void TForm2Test::TheErrorBoxGivingBackTheFocusReportsNoMore()
         QCOMPARE(loads, 1);
 
         // Leaving the window and coming back is a new activation: it loads and reports again.
-        other.show();
-        other.activateWindow();
-        QTRY_COMPARE(QApplication::activeWindow(), &other);
-        f.activateWindow();
-        QTRY_COMPARE(QApplication::activeWindow(), &f);
+        ActivateAgain(f, other);
         QCoreApplication::processEvents();
         QCOMPARE(loads, 2);
         QCOMPARE(reporter.messages.size(), 2);
@@ -372,7 +390,7 @@ void TForm2Test::EachActivationLoadsFromTheSource()
         QCOMPARE(asked.size(), std::size_t{2});
         QCOMPARE(asked.back(), second);
         QCOMPARE(ClientSize(f), QSize(120, 300));
-        QCOMPARE(f.Picture().size(), QSize(120, 300));
+        QCOMPARE(Picture(f).size(), QSize(120, 300));
         // Resizing never moves the window.
         QCOMPARE(f.frameGeometry().topLeft(), QPoint(0, 0));
     });
@@ -381,46 +399,70 @@ void TForm2Test::EachActivationLoadsFromTheSource()
 
 void TForm2Test::ReleasedWithItsPictureOnceClosed_data()
 {
-    QTest::addColumn<bool>("callerDeletes");
-    QTest::newRow("the window deletes itself") << false;
-    QTest::newRow("the caller deletes it at once") << true;
+    QTest::addColumn<bool>("deleteOnClose");
+    QTest::newRow("deleted on closing, as the program makes it") << true;
+    QTest::newRow("the caller deletes it once closed") << false;
 }
 
 void TForm2Test::ReleasedWithItsPictureOnceClosed()
 {
-    QFETCH(bool, callerDeletes);
+    QFETCH(bool, deleteOnClose);
     testsupport::TempDisc disc;
     const fs::path file = WritePicture(disc, "foto.jpg", {64, 48});
     RecordingReporter reporter;
     QWidget mainWindow; // what the real one is: the screenshot window's parent
-    auto owned =
-        std::make_unique<TForm2>([&] { return std::optional(file); }, reporter, &mainWindow);
-    QPointer<TForm2> form = owned.get();
+    QPointer<TForm2> form = new TForm2([&] { return std::optional(file); }, reporter, &mainWindow);
+    form->setAttribute(Qt::WA_DeleteOnClose, deleteOnClose);
     QImage picture;
-    RunModal(*form, [&](TForm2& f) { picture = f.Picture(); });
+    RunModal(*form, [&](TForm2& f) {
+        picture = Picture(f);
+        QVERIFY(!picture.isDetached()); // shared with the window
+    });
     QVERIFY(!picture.isNull());
-    QVERIFY(!picture.isDetached()); // shared with the window
-    // Back from the modal run, the window is hidden and no longer modal.
-    QVERIFY(form);
-    QVERIFY(!form->isVisible());
+    // Back from the modal run, nothing is modal any more.
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
-    if (callerDeletes)
-        owned.reset();
-    else
-        (void)owned.release(); // left to the window itself, as a caller with a QPointer does
-    DeleteLaterNow();
+    if (!deleteOnClose) {
+        QVERIFY(form);
+        QVERIFY(!form->isVisible());
+        delete form.data();
+    }
     QVERIFY(form.isNull());
     QVERIFY(mainWindow.findChildren<TForm2*>().isEmpty());
     QVERIFY(picture.isDetached()); // the window's share of the picture went with it
 }
 
-void TForm2Test::TheStartUpWindowLoadsNothing()
+void TForm2Test::OnlyEscapeClosesIt_data()
 {
-    TForm2 form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    QVERIFY(form.Picture().isNull());
-    QCOMPARE(ClientSize(form), QSize(168, 165));
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << Qt::KeyboardModifiers() << true;
+    QTest::newRow("Shift+Escape") << int(Qt::Key_Escape) << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                                  << true;
+    // No default button to press: Enter leaves the window as it is.
+    QTest::newRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << false;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier)
+                                  << false;
+    QTest::newRow("Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers() << false;
+}
+
+void TForm2Test::OnlyEscapeClosesIt()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, closes);
+    testsupport::TempDisc disc;
+    const fs::path file = WritePicture(disc, "foto.jpg", {64, 48});
+    RecordingReporter reporter;
+    TForm2 form([&] { return std::optional(file); }, reporter);
+    bool visibleAfterKey = false;
+    RunModal(form, [&](TForm2& f) {
+        // Through the window, to whichever of its controls has the focus, as a key press goes.
+        QTest::keyClick(f.windowHandle(), Qt::Key(key), modifiers);
+        QCoreApplication::processEvents();
+        visibleAfterKey = f.isVisible();
+    });
+    QCOMPARE(visibleAfterKey, !closes);
 }
 
 QTEST_MAIN(TForm2Test)
