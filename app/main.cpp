@@ -2,14 +2,14 @@
 // the current folder, which is the disc's root when the disc starts it, or else on the disc it
 // finds mounted or is shown.
 
-#include "Unit1Talvern.h"
-#include "Unit2Talvern.h"
-#include "catalogue.h"
-#include "desktop.h"
-#include "discchoice.h"
-#include "errorreporter.h"
-#include "fontconfiguration.h"
-#include "itemdetails.h"
+#include "browser/Unit1Talvern.h"
+#include "browser/itemdetails.h"
+#include "catalogue/catalogue.h"
+#include "platform/desktop.h"
+#include "platform/discchoice.h"
+#include "platform/errorreporter.h"
+#include "platform/fontconfiguration.h"
+#include "viewer/Unit2Talvern.h"
 
 #include <QApplication>
 #include <array>

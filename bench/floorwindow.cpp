@@ -4,9 +4,9 @@
 // as many lines and letters as the demo disc shows. startup.sh times it beside the two others,
 // so that the distance between it and discbrowser is what the rest of the window costs.
 
-#include "artwork.h"
-#include "fontconfiguration.h"
-#include "mainlayout.h"
+#include "browser/artwork.h"
+#include "browser/mainlayout.h"
+#include "platform/fontconfiguration.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The whole catalogue load, as each activation of the window runs it, for growing catalogues.
 
-#include "catalogue.h"
-#include "syntheticdisc.h"
+#include "bench/syntheticdisc.h"
+#include "catalogue/catalogue.h"
 
 #include <benchmark/benchmark.h>
 #include <map>

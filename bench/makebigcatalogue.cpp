@@ -1,6 +1,6 @@
 // makebigcatalogue DIR LINES [SEED]: writes a synthetic disc catalogue for timing by hand.
 
-#include "syntheticdisc.h"
+#include "bench/syntheticdisc.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "syntheticdisc.h"
+#include "bench/syntheticdisc.h"
 
 #include <array>
 #include <fstream>

@@ -1,15 +1,15 @@
-#include "Unit1Talvern.h"
+#include "browser/Unit1Talvern.h"
 
-#include "accessibility.h"
-#include "catalogue.h"
-#include "desktop.h"
-#include "errorreporter.h"
-#include "itemdetails.h"
-#include "itemlist.h"
-#include "listgridwidget.h"
-#include "menu.h"
-#include "navigation.h"
-#include "widgets.h"
+#include "browser/accessibility.h"
+#include "browser/itemdetails.h"
+#include "browser/itemlist.h"
+#include "browser/listgridwidget.h"
+#include "browser/navigation.h"
+#include "browser/widgets.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/menu.h"
+#include "platform/desktop.h"
+#include "platform/errorreporter.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -4,9 +4,9 @@
 // keep the names of the events they serve; families of controls (the 25 list slots, the 7
 // sections, the 4 sub-items) are served slot by slot.
 
-#include "errorreporter.h"
-#include "listgrid.h"
-#include "mainlayout.h"
+#include "browser/mainlayout.h"
+#include "listmodel/listgrid.h"
+#include "platform/errorreporter.h"
 
 #include <QPoint>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "accessibility.h"
+#include "browser/accessibility.h"
 
-#include "listgridwidget.h"
-#include "mainlayout.h"
-#include "widgets.h"
+#include "browser/listgridwidget.h"
+#include "browser/mainlayout.h"
+#include "browser/widgets.h"
 
 #include <QAccessibleWidget>
 #include <QPointer>
@@ -202,7 +202,7 @@ public:
     }
 
 private:
-    using ListGrid = catalogue::ListGrid;
+    using ListGrid = listmodel::ListGrid;
     ListGridWidget* List() const { return static_cast<ListGridWidget*>(widget()); }
 
     mutable std::vector<QAccessible::Id> items_; // by row; 0 where never asked for

@@ -1,4 +1,4 @@
-#include "artwork.h"
+#include "browser/artwork.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
-#include "itemdetails.h"
+#include "browser/itemdetails.h"
 
-#include "catalogue.h"
-#include "categories.h"
-#include "desktop.h"
-#include "discpath.h"
-#include "errorreporter.h"
-#include "jpegdecoder.h"
-#include "widgets.h"
+#include "browser/widgets.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/categories.h"
+#include "catalogue/discpath.h"
+#include "platform/desktop.h"
+#include "platform/errorreporter.h"
+#include "platform/jpegdecoder.h"
 
 #include <QPixmap>
 #include <QScrollArea>

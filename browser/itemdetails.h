@@ -2,7 +2,7 @@
 // The right-hand side of the window for the selected item: its preview picture or the
 // no-picture notice, its description, opening it, its full-size picture and the maker's link.
 
-#include "mainlayout.h"
+#include "browser/mainlayout.h"
 
 #include <QSize>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "itemlist.h"
+#include "browser/itemlist.h"
 
-#include "catalogue.h"
-#include "listgridwidget.h"
-#include "widgets.h"
+#include "browser/listgridwidget.h"
+#include "browser/widgets.h"
+#include "catalogue/catalogue.h"
 
 namespace browser {
 
@@ -15,10 +15,10 @@ ItemList::ItemList(const ListControls& controls, const catalogue::Catalogue& cat
     // An error inside the grid's events ends the whole action that moved the grid, as it
     // would without the nesting; the action's outermost handler reports it.
     grid->SetGuard(events_.guard);
-    catalogue::ListGrid::Events gridEvents;
+    listmodel::ListGrid::Events gridEvents;
     gridEvents.onClick = [this] { bsSkinStringGrid1Click(); };
     gridEvents.onTopLeftChanged = [this] { bsSkinStringGrid1TopLeftChanged(); };
-    gridEvents.onKeyDown = [this](catalogue::ListGrid::Key key, bool) {
+    gridEvents.onKeyDown = [this](listmodel::ListGrid::Key key, bool) {
         bsSkinStringGrid1KeyDown(key);
     };
     grid->SetEvents(std::move(gridEvents));
@@ -136,9 +136,9 @@ void ItemList::bsSkinStringGrid1TopLeftChanged()
         ClearListHighlight();
 }
 
-void ItemList::bsSkinStringGrid1KeyDown(catalogue::ListGrid::Key key)
+void ItemList::bsSkinStringGrid1KeyDown(listmodel::ListGrid::Key key)
 {
-    if (key != catalogue::ListGrid::Key::Enter) return;
+    if (key != listmodel::ListGrid::Key::Enter) return;
     if (const int k = SlotOfRow()) LabelDblClick(k);
 }
 

@@ -3,8 +3,8 @@
 // holds the current row and takes the keys, and the mark on the chosen slot. Choosing and
 // opening an item are the window's; the list says when.
 
-#include "listgrid.h"
-#include "mainlayout.h"
+#include "browser/mainlayout.h"
+#include "listmodel/listgrid.h"
 
 #include <functional>
 
@@ -52,7 +52,7 @@ public:
     void LabelDblClick(int slot);
     void bsSkinStringGrid1Click();
     void bsSkinStringGrid1TopLeftChanged();
-    void bsSkinStringGrid1KeyDown(catalogue::ListGrid::Key key);
+    void bsSkinStringGrid1KeyDown(listmodel::ListGrid::Key key);
 
 private:
     void SelectSlot(int slot);

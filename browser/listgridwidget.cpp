@@ -1,4 +1,4 @@
-#include "listgridwidget.h"
+#include "browser/listgridwidget.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -11,9 +11,9 @@ namespace browser {
 
 namespace {
 
-catalogue::ListGrid::Key KeyOf(int qtKey)
+listmodel::ListGrid::Key KeyOf(int qtKey)
 {
-    using Key = catalogue::ListGrid::Key;
+    using Key = listmodel::ListGrid::Key;
     switch (qtKey) {
     case Qt::Key_Up:
         return Key::Up;
@@ -46,7 +46,7 @@ ListGridWidget::ListGridWidget(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
 }
 
-void ListGridWidget::SetEvents(catalogue::ListGrid::Events events)
+void ListGridWidget::SetEvents(listmodel::ListGrid::Events events)
 {
     // The bar follows the model at the two moments it can change: a new row count and a
     // moved window, each before the window's own handler runs.
@@ -122,7 +122,7 @@ void ListGridWidget::SyncScrollBar()
     if (!bar_) return;
     const QSignalBlocker block(bar_);
     bar_->setRange(0, model_.ScrollMaximum());
-    bar_->setPageStep(catalogue::ListGrid::kVisibleRows);
+    bar_->setPageStep(listmodel::ListGrid::kVisibleRows);
     bar_->setValue(model_.TopRow());
     bar_->setVisible(model_.ScrollBarVisible());
 }

@@ -2,7 +2,7 @@
 // The list's grid as a widget: zero pixels wide, it holds the keyboard focus and turns keys and
 // wheel notches into moves of its scroll model, and keeps the list's scroll bar in step.
 
-#include "listgrid.h"
+#include "listmodel/listgrid.h"
 
 #include <QWidget>
 #include <functional>
@@ -21,7 +21,7 @@ public:
     explicit ListGridWidget(QWidget* parent);
 
     // The events the window handles; the widget keeps the scroll bar in step before each.
-    void SetEvents(catalogue::ListGrid::Events events);
+    void SetEvents(listmodel::ListGrid::Events events);
     // Runs what a key, a wheel notch or the scroll bar set off; what the window's handlers
     // throw must end there, not in Qt's event loop.
     using Guard = std::function<void(const std::function<void()>&)>;
@@ -59,7 +59,7 @@ private:
 
     void Guarded(const std::function<void()>& action);
 
-    catalogue::ListGrid model_;
+    listmodel::ListGrid model_;
     Guard guard_;
     QScrollBar* bar_ = nullptr;
     int wheelRemainder_ = 0; // eighths of a degree not yet a whole notch

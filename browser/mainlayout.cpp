@@ -1,8 +1,8 @@
-#include "mainlayout.h"
+#include "browser/mainlayout.h"
 
-#include "artwork.h"
-#include "listgridwidget.h"
-#include "widgets.h"
+#include "browser/artwork.h"
+#include "browser/listgridwidget.h"
+#include "browser/widgets.h"
 
 #include <QEvent>
 #include <QFile>

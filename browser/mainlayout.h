@@ -1,7 +1,7 @@
 #pragma once
 // The main window's controls, built from one table of names, kinds, places and looks.
 
-#include "artwork.h"
+#include "browser/artwork.h"
 
 #include <QColor>
 #include <QFont>

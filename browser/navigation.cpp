@@ -1,7 +1,7 @@
-#include "navigation.h"
+#include "browser/navigation.h"
 
-#include "accessibility.h"
-#include "widgets.h"
+#include "browser/accessibility.h"
+#include "browser/widgets.h"
 
 #include <QTimer>
 

@@ -3,7 +3,7 @@
 // them: their captions, the marks of the current section and sub-item, the highlight under the
 // mouse and the blinking that invites the first click. What a press does is the window's.
 
-#include "mainlayout.h"
+#include "browser/mainlayout.h"
 
 #include <QString>
 #include <array>

@@ -1,6 +1,6 @@
-#include "widgets.h"
+#include "browser/widgets.h"
 
-#include "artwork.h"
+#include "browser/artwork.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "catalogue.h"
+#include "catalogue/catalogue.h"
 
-#include "disc.h"
-#include "textdecoding.h"
-#include "wholefile.h"
+#include "catalogue/disc.h"
+#include "catalogue/textdecoding.h"
+#include "catalogue/wholefile.h"
 
 #include <atomic>
 #include <cstdint>

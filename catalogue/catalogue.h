@@ -3,10 +3,10 @@
 // menu lines and the two about texts. Free of any user interface, so the window and the
 // checker load it the same way.
 
-#include "categories.h"
-#include "collation.h"
-#include "contentrecord.h"
-#include "textdecoding.h"
+#include "catalogue/categories.h"
+#include "catalogue/collation.h"
+#include "catalogue/contentrecord.h"
+#include "catalogue/textdecoding.h"
 
 #include <array>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "contentrecord.h"
+#include "catalogue/contentrecord.h"
 
 namespace catalogue {
 

@@ -1,7 +1,7 @@
 #pragma once
 // One content line split into its fields.
 
-#include "categories.h"
+#include "catalogue/categories.h"
 
 #include <string>
 #include <string_view>

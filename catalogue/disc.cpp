@@ -1,4 +1,4 @@
-#include "disc.h"
+#include "catalogue/disc.h"
 
 #include <system_error>
 

@@ -5,8 +5,8 @@
 // of them and each load lets all of them see the disc afresh. Window tests put a disc held in
 // memory in its place.
 
-#include "discpath.h"
-#include "wholefile.h"
+#include "catalogue/discpath.h"
+#include "catalogue/wholefile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "discpath.h"
+#include "catalogue/discpath.h"
 
 #include <algorithm>
 #include <system_error>

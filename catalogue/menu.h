@@ -4,7 +4,7 @@
 // disccheck and the tests know of the menu's structure is this one table; what differs from
 // one section or sub-item to another is a column, not a special case in code.
 
-#include "categories.h"
+#include "catalogue/categories.h"
 
 #include <array>
 #include <string_view>

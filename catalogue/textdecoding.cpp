@@ -1,4 +1,4 @@
-#include "textdecoding.h"
+#include "catalogue/textdecoding.h"
 
 #include <algorithm>
 #include <array>

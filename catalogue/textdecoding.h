@@ -1,7 +1,7 @@
 #pragma once
 // The bytes of a catalogue file as lines of UTF-8 text.
 
-#include "wholefile.h"
+#include "catalogue/wholefile.h"
 
 #include <memory>
 #include <string>

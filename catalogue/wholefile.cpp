@@ -1,4 +1,4 @@
-#include "wholefile.h"
+#include "catalogue/wholefile.h"
 
 #include <cerrno>
 #include <cstring>

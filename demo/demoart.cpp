@@ -1,4 +1,4 @@
-#include "demoart.h"
+#include "demo/demoart.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // pages and the like. Nothing here is a copy of anything; the same seed always paints the
 // same picture, so the disc comes out byte for byte the same on every build.
 
-#include "jpegwriter.h"
+#include "demo/jpegwriter.h"
 
 #include <cstdint>
 #include <string_view>

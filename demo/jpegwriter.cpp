@@ -1,20 +1,20 @@
-#include "jpegwriter.h"
+#include "demo/jpegwriter.h"
 
 #include <algorithm>
 #include <csetjmp>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <jpeglib.h>
 #include <stdexcept>
 #include <string>
-
-#include <jpeglib.h>
 
 namespace demo {
 
 namespace {
 
-struct ErrorManager {
+struct ErrorManager
+{
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];

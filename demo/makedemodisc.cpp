@@ -11,11 +11,11 @@
 // Which items get which pictures is decided here, on purpose, so that the demo shows every
 // case the browser handles; see PicturesOf() and demo/README.md.
 
-#include "catalogue.h"
-#include "categories.h"
-#include "demoart.h"
-#include "discpath.h"
-#include "jpegwriter.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/categories.h"
+#include "catalogue/discpath.h"
+#include "demo/demoart.h"
+#include "demo/jpegwriter.h"
 
 #include <algorithm>
 #include <chrono>
@@ -324,7 +324,8 @@ void MakeItems(const fs::path& out, Tally& tally, std::vector<int>& perCategory)
                 throw std::runtime_error("two items share the folder " + target);
             const fs::path dir = OnDisc(out, catalogue::OpenTarget(c, folder));
             fs::create_directories(dir);
-            WriteItemFiles(dir, c, LastStep(target), title, std::string(cat.CategoryDescriptions(c, i)));
+            WriteItemFiles(dir, c, LastStep(target), title,
+                           std::string(cat.CategoryDescriptions(c, i)));
             ++tally.items;
 
             const std::uint64_t seed = demo::SeedOf(title + "@" + folder);

@@ -3,8 +3,8 @@
 // line that compares equal), that every listed item lies in the category its code names, and
 // that each category is in strictly increasing collation order.
 
-#include "catalogue.h"
-#include "contentrecord.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/contentrecord.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
 // libFuzzer target: any bytes as a preview and as a full-size picture.
 
-#include "jpegdecoder.h"
+#include "platform/jpegdecoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

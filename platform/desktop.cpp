@@ -1,6 +1,6 @@
-#include "desktop.h"
+#include "platform/desktop.h"
 
-#include "jpegdecoder.h"
+#include "platform/jpegdecoder.h"
 
 #include <QByteArray>
 #include <QDesktopServices>

@@ -3,10 +3,10 @@
 // programs, the disc's files by disc path, and turning the disc's JPEGs into QImages.
 // The windows never touch the file system or start a program except through here.
 
-#include "disc.h"
-#include "discpath.h"
-#include "jpegdecoder.h"
-#include "wholefile.h"
+#include "catalogue/disc.h"
+#include "catalogue/discpath.h"
+#include "catalogue/wholefile.h"
+#include "platform/jpegdecoder.h"
 
 #include <QImage>
 #include <QSize>

@@ -1,6 +1,6 @@
-#include "discchoice.h"
+#include "platform/discchoice.h"
 
-#include "catalogue.h"
+#include "catalogue/catalogue.h"
 
 #include <QFile>
 #include <QFileDialog>

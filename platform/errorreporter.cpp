@@ -1,4 +1,4 @@
-#include "errorreporter.h"
+#include "platform/errorreporter.h"
 
 #include <QFileInfo>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "fontconfiguration.h"
+#include "platform/fontconfiguration.h"
 
 #include <fontconfig/fontconfig.h>
 

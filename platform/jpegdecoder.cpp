@@ -1,4 +1,4 @@
-#include "jpegdecoder.h"
+#include "platform/jpegdecoder.h"
 
 #include <algorithm>
 #include <bit>

@@ -8,7 +8,7 @@
 // no error: the picture comes back with its undecoded part grey, as every viewer shows it, and
 // with a note of the damage for the disc's author.
 
-#include "wholefile.h"
+#include "catalogue/wholefile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,8 +4,8 @@
 // (1x and @2x), and OUT_DIR/baked.qrc listing them all under :/baked/. Run on the offscreen
 // platform at build time.
 
-#include "artwork.h"
-#include "mainlayout.h"
+#include "browser/artwork.h"
+#include "browser/mainlayout.h"
 
 #include <QBuffer>
 #include <QDir>

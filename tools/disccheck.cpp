@@ -1,9 +1,9 @@
 // disccheck: tells a disc author what is wrong with a disc's catalogue and its files, and
 // prints the catalogue as the browser loads it.
 
-#include "catalogue.h"
-#include "categories.h"
-#include "discchecker.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/categories.h"
+#include "tools/discchecker.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,11 +1,11 @@
-#include "discchecker.h"
+#include "tools/discchecker.h"
 
-#include "catalogue.h"
-#include "categories.h"
-#include "disc.h"
-#include "discpath.h"
-#include "jpegdecoder.h"
-#include "menu.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/categories.h"
+#include "catalogue/disc.h"
+#include "catalogue/discpath.h"
+#include "catalogue/menu.h"
+#include "platform/jpegdecoder.h"
 
 #include <algorithm>
 #include <map>

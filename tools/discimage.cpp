@@ -1,6 +1,6 @@
-#include "discimage.h"
+#include "tools/discimage.h"
 
-#include "discpath.h"
+#include "catalogue/discpath.h"
 
 #include <algorithm>
 #include <map>

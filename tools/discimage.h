@@ -3,7 +3,7 @@
 // image and from where, the names that a reader of the image would see differently from the
 // author, and xorriso's arguments.
 
-#include "discchecker.h"
+#include "tools/discchecker.h"
 
 #include <cstddef>
 #include <filesystem>

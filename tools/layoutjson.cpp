@@ -4,7 +4,7 @@
 // parent's client area (x, y, width, height) and its top-left corner within the window
 // (windowX, windowY). Needs no display: it reads the table, it makes no widgets.
 
-#include "mainlayout.h"
+#include "browser/mainlayout.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

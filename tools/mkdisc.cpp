@@ -1,9 +1,9 @@
 // mkdisc: turns a disc author's folder into an ISO 9660 image, with the browser's bundle on
 // its root, after checking the disc as disccheck does.
 
-#include "discchecker.h"
-#include "discimage.h"
-#include "discpath.h"
+#include "catalogue/discpath.h"
+#include "tools/discchecker.h"
+#include "tools/discimage.h"
 
 #include <cerrno>
 #include <climits>

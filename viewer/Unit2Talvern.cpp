@@ -1,8 +1,8 @@
-#include "Unit2Talvern.h"
+#include "viewer/Unit2Talvern.h"
 
-#include "desktop.h"
-#include "errorreporter.h"
-#include "screenshotpicture.h"
+#include "platform/desktop.h"
+#include "platform/errorreporter.h"
+#include "viewer/screenshotpicture.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "screenshotpicture.h"
+#include "viewer/screenshotpicture.h"
 
 #include <QPaintEvent>
 #include <QPainter>

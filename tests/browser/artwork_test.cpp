@@ -2,8 +2,8 @@
 // every baked scale, exactly as the program would rasterise it itself, and damaged bytes are
 // refused rather than drawn.
 
-#include "artwork.h"
-#include "mainlayout.h"
+#include "browser/artwork.h"
+#include "browser/mainlayout.h"
 
 #include <QFile>
 #include <QGuiApplication>

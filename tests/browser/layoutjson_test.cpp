@@ -2,7 +2,7 @@
 // real controls: every control it names is there, where it says, in its parent and in the
 // window, before the first activation moves anything.
 
-#include "windowfixture.h"
+#include "tests/browser/windowfixture.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -2,7 +2,7 @@
 // click selects the same slot once more and ends there; a window move re-selects the current
 // row's slot, or clears the mark when the row is out of sight.
 
-#include "windowfixture.h"
+#include "tests/browser/windowfixture.h"
 
 #include <QScrollBar>
 #include <QTest>

@@ -1,11 +1,11 @@
 // Sections, sub-items and the item details on a disc with items in all nineteen categories.
 
-#include "categories.h"
-#include "itemdetails.h"
-#include "jpegwriter.h"
-#include "memorydisc.h"
-#include "navigation.h"
-#include "windowfixture.h"
+#include "browser/itemdetails.h"
+#include "browser/navigation.h"
+#include "catalogue/categories.h"
+#include "demo/jpegwriter.h"
+#include "tests/browser/windowfixture.h"
+#include "tests/support/memorydisc.h"
 
 #include <QAccessible>
 #include <QScrollArea>

@@ -1,8 +1,8 @@
 // The main window on a small fixture disc, driven through real mouse and key events.
 
-#include "accessibleevents.h"
-#include "menu.h"
-#include "windowfixture.h"
+#include "catalogue/menu.h"
+#include "tests/browser/accessibleevents.h"
+#include "tests/browser/windowfixture.h"
 
 #include <QAccessible>
 #include <QScreen>

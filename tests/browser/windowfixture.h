@@ -2,15 +2,15 @@
 // The main window on a disc written by the test, in a folder or in memory, with the desktop
 // replaced by recorders.
 
-#include "Unit1Talvern.h"
-#include "catalogue.h"
-#include "desktop.h"
-#include "errorreporter.h"
-#include "itemlist.h"
-#include "listgridwidget.h"
-#include "memorydisc.h"
-#include "tempdisc.h"
-#include "widgets.h"
+#include "browser/Unit1Talvern.h"
+#include "browser/itemlist.h"
+#include "browser/listgridwidget.h"
+#include "browser/widgets.h"
+#include "catalogue/catalogue.h"
+#include "platform/desktop.h"
+#include "platform/errorreporter.h"
+#include "tests/support/memorydisc.h"
+#include "tests/support/tempdisc.h"
 
 #include <QApplication>
 #include <QTest>

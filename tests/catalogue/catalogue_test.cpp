@@ -1,5 +1,5 @@
-#include "catalogue.h"
-#include "tempdisc.h"
+#include "catalogue/catalogue.h"
+#include "tests/support/tempdisc.h"
 
 #include <functional>
 #include <gtest/gtest.h>

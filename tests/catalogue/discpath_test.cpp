@@ -1,5 +1,5 @@
-#include "discpath.h"
-#include "tempdisc.h"
+#include "catalogue/discpath.h"
+#include "tests/support/tempdisc.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "categories.h"
-#include "contentrecord.h"
+#include "catalogue/categories.h"
+#include "catalogue/contentrecord.h"
 
 #include <gtest/gtest.h>
 

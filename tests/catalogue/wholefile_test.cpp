@@ -1,7 +1,7 @@
 // Reading a whole file under a cap: what comes back, and why a read fails.
 
-#include "tempdisc.h"
-#include "wholefile.h"
+#include "catalogue/wholefile.h"
+#include "tests/support/tempdisc.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 // checkerboard, which gives the entropy coder enough to write that a cut or a damaged byte lands
 // in the middle of the picture data.
 
-#include "jpegwriter.h"
+#include "demo/jpegwriter.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -18,7 +18,7 @@
 // Exit status: 0 answered or written, 1 the screen could not be grabbed or saved or the picture
 // written, 2 usage.
 
-#include "jpegwriter.h"
+#include "demo/jpegwriter.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,11 +1,11 @@
 // The desktop layer without a desktop: which disc path is which file, the URLs handed to the
 // desktop, and the pictures as QImages (QImage needs no application object).
 
-#include "desktop.h"
-#include "jpegdecoder.h"
-#include "jpegwriter.h"
-#include "memorydisc.h"
-#include "tempdisc.h"
+#include "demo/jpegwriter.h"
+#include "platform/desktop.h"
+#include "platform/jpegdecoder.h"
+#include "tests/support/memorydisc.h"
+#include "tests/support/tempdisc.h"
 
 #include <QImage>
 #include <QUrl>

@@ -1,8 +1,8 @@
 // Which disc the browser takes when started from the desktop's menu: temporary folders stand
 // in for the mount points, some holding a catalogue, some not.
 
-#include "discchoice.h"
-#include "tempdisc.h"
+#include "platform/discchoice.h"
+#include "tests/support/tempdisc.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -3,8 +3,8 @@
 //
 // Its own program, because fontconfig's current configuration is the process's for good.
 
-#include "fontconfiguration.h"
-#include "tempdisc.h"
+#include "platform/fontconfiguration.h"
+#include "tests/support/tempdisc.h"
 
 #include <QFontInfo>
 #include <QGuiApplication>

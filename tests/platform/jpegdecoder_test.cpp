@@ -1,8 +1,8 @@
 // The picture decoder on the tricky files of tests/data/ (made by
 // tests/data/make_test_pictures.cpp) and on pictures encoded here with the project's encoder.
 
-#include "jpegdecoder.h"
-#include "jpegwriter.h"
+#include "demo/jpegwriter.h"
+#include "platform/jpegdecoder.h"
 
 #include <algorithm>
 #include <array>

@@ -3,10 +3,10 @@
 // files alike. A window test puts a whole disc there without touching the file system, and can
 // make a read fail as no disc written by a test running as root can.
 
-#include "catalogue.h"
-#include "desktop.h"
-#include "discpath.h"
-#include "wholefile.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/discpath.h"
+#include "catalogue/wholefile.h"
+#include "platform/desktop.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 // A small disc whose catalogue is complete and clean, for the checker's tests to spoil.
 
-#include "tempdisc.h"
+#include "tests/support/tempdisc.h"
 
 #include <string>
 

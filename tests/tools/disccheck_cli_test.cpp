@@ -1,7 +1,7 @@
 // The checker as disc authors and scripts run it: exit status, output and JSON.
 
-#include "checkerfixture.h"
-#include "jpegwriter.h"
+#include "demo/jpegwriter.h"
+#include "tests/tools/checkerfixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,5 +1,5 @@
-#include "checkerfixture.h"
-#include "discchecker.h"
+#include "tests/tools/checkerfixture.h"
+#include "tools/discchecker.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // What mkdisc decides before xorriso runs: the label, the disc as written, the names a reader
 // would see otherwise, and the order of xorriso's arguments.
 
-#include "discimage.h"
-#include "tempdisc.h"
+#include "tests/support/tempdisc.h"
+#include "tools/discimage.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

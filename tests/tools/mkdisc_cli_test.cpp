@@ -1,9 +1,9 @@
 // mkdisc as a disc author runs it: real xorriso, fixture discs and a small fake bundle, the
 // image read back by xorriso itself.
 
-#include "checkerfixture.h"
-#include "command.h"
-#include "jpegwriter.h"
+#include "demo/jpegwriter.h"
+#include "tests/tools/checkerfixture.h"
+#include "tests/tools/command.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The screenshot window on the offscreen platform, shown modally as the main window shows it.
 
-#include "Unit2Talvern.h"
-#include "desktop.h"
-#include "errorreporter.h"
-#include "jpegwriter.h"
-#include "screenshotpicture.h"
-#include "tempdisc.h"
+#include "demo/jpegwriter.h"
+#include "platform/desktop.h"
+#include "platform/errorreporter.h"
+#include "tests/support/tempdisc.h"
+#include "viewer/Unit2Talvern.h"
+#include "viewer/screenshotpicture.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,12 +1,12 @@
-#include "listgrid.h"
+#include "listmodel/listgrid.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-using catalogue::GridIndexError;
-using catalogue::ListGrid;
+using listmodel::GridIndexError;
+using listmodel::ListGrid;
 using Key = ListGrid::Key;
 
 namespace {

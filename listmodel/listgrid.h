@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace catalogue {
+namespace listmodel {
 
 // Raised when a row outside 0..RowCount-1 is made current or written: a caller's mistake. The
 // window never makes it (a click on the blank slots below the last title is dropped before it
@@ -117,4 +117,4 @@ private:
     EventsPtr events_;
 };
 
-} // namespace catalogue
+} // namespace listmodel

@@ -1,10 +1,10 @@
-#include "listgrid.h"
+#include "listmodel/listgrid.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <utility>
 
-namespace catalogue {
+namespace listmodel {
 
 namespace {
 
@@ -190,4 +190,4 @@ void ListGrid::ClearCells()
     texts_.clear();
 }
 
-} // namespace catalogue
+} // namespace listmodel
