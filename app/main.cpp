@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
-#include <thread>
 
 namespace {
 
@@ -135,10 +134,6 @@ int main(int argc, char** argv)
     if (!disc) disc = platform::ChooseDisc(platform::MountedVolumes());
     if (disc && !EnterFolder(*disc)) return 2;
 
-    // The collation and the catalogue files the first load needs are prepared on a second
-    // thread while the application object starts.
-    std::jthread warmUp;
-    if (disc) warmUp = std::jthread(catalogue::WarmUp, std::filesystem::path("."));
     // Before the application object, which may already ask fontconfig for a font.
     platform::UseOwnFontConfiguration(platform::FontsBesideProgram());
     QApplication app(argc, argv);

@@ -55,7 +55,6 @@ int main(int argc, char** argv)
 {
     platform::UseOwnFontConfiguration();
     QApplication app(argc, argv);
-    browser::artwork::LoadImagePluginsAhead();
     QWidget window(nullptr, Qt::FramelessWindowHint);
     window.setFixedSize(800, 600);
     window.move(110, 105);

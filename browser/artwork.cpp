@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 #include <QResource>
 #include <QSvgRenderer>
@@ -211,16 +210,6 @@ void Prefetch(std::vector<Request> requests, qreal scale)
                 promise.set_exception(std::current_exception());
             }
         }
-    });
-}
-
-void LoadImagePluginsAhead()
-{
-    // Asking for the format of a built-in one makes the reader go through all the plugins,
-    // which stay loaded: once per program is enough.
-    static std::once_flag once;
-    std::call_once(once, [] {
-        InBackground([] { QImageReader(QStringLiteral(":/baked/grip.png")).format(); });
     });
 }
 

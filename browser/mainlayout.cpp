@@ -204,11 +204,9 @@ std::vector<QString> SkinPictures()
 
 MainControls BuildMainLayout(QWidget* form)
 {
-    // The artwork is made, and the image plugins the skin's pictures need are loaded, on two
-    // more threads while the controls are made.
+    // The artwork is made on a second thread while the controls are made.
     const QScreen* screen = QGuiApplication::primaryScreen();
     artwork::Prefetch(ArtworkRequests(), screen ? screen->devicePixelRatio() : 1.0);
-    artwork::LoadImagePluginsAhead();
 
     MainControls c;
     c.client = new QWidget(form);

@@ -4,21 +4,14 @@
 #include "catalogue/textdecoding.h"
 #include "catalogue/wholefile.h"
 
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <exception>
-#include <fcntl.h>
 #include <new>
-#include <thread>
-#include <unistd.h>
 
 namespace catalogue {
 
 namespace {
-
-// Below this, starting a thread costs more than it saves.
-constexpr std::uintmax_t kParallelDecodeBytes = 1 << 20;
 
 // A catalogue file's bytes, or the CatalogueError that tells the user why they cannot be had.
 TextBuffer ReadCatalogueBytes(Disc& disc, const ResolvedDiscPath& file)
@@ -101,30 +94,6 @@ bool HoldsCatalogue(const std::filesystem::path& folder)
     }
 }
 
-void WarmUp(const std::filesystem::path& discRoot)
-{
-    try {
-        LineCollator collation(LineCollator::LocaleFromEnvironment());
-        FolderDisc disc(discRoot);
-        std::vector<std::string_view> files(kContentFiles.begin(), kContentFiles.end());
-        files.insert(files.end(), {kMenuFile, kAboutManualFile, kAboutMidiFile});
-        for (const std::string_view file : files) {
-            ResolvedDiscPath found;
-            try {
-                found = ResolveCatalogueFile(disc, file); // a regular file, or it throws
-            } catch (const CatalogueError&) {
-                continue;
-            }
-            const int fd = ::open(found.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-            if (fd < 0) continue;
-            ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
-            ::close(fd);
-        }
-    } catch (...) {
-        // The load will meet the same trouble and report it.
-    }
-}
-
 Catalogue::Catalogue(std::filesystem::path discRoot)
     : Catalogue(std::move(discRoot),
                 std::make_unique<LineCollator>(LineCollator::LocaleFromEnvironment()))
@@ -167,35 +136,22 @@ ContentPool Catalogue::ReadContentFiles()
     std::array<ResolvedDiscPath, kFiles> files;
     std::array<DecodedText, kFiles> texts;
     std::array<std::exception_ptr, kFiles> errors;
-    uintmax_t bytes = 0;
     for (size_t f = 0; f < kFiles; ++f) {
         try {
             files[f] = ResolveCatalogueFile(*disc_, kContentFiles[f]);
-            bytes += disc_->SizeHint(files[f]);
         } catch (...) {
             errors[f] = std::current_exception();
         }
     }
 
-    // A big catalogue decodes its files on both cores; the order of the pool does not depend
-    // on which finishes first, and the error reported is that of the first file that fails.
-    std::atomic<size_t> next = 0;
-    const auto work = [&] {
-        for (size_t f; (f = next++) < kFiles;) {
-            if (errors[f]) continue;
-            try {
-                texts[f] = ReadResolved(*disc_, files[f]);
-            } catch (...) {
-                errors[f] = std::current_exception();
-            }
+    // The error reported is that of the first file that fails.
+    for (size_t f = 0; f < kFiles; ++f) {
+        if (errors[f]) continue;
+        try {
+            texts[f] = ReadResolved(*disc_, files[f]);
+        } catch (...) {
+            errors[f] = std::current_exception();
         }
-    };
-    if (bytes >= kParallelDecodeBytes) {
-        std::thread helper(work);
-        work();
-        helper.join();
-    } else {
-        work();
     }
     for (const auto& e : errors)
         if (e) std::rethrow_exception(e);

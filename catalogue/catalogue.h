@@ -82,12 +82,6 @@ std::vector<std::string> ReadCatalogueFile(Disc& disc, std::string_view path);
 // Anything that goes wrong on the way counts as no.
 bool HoldsCatalogue(const std::filesystem::path& folder);
 
-// Prepares what a first load needs, for a thread to do while the program starts: opens the
-// collation of the user's locale, which ICU keeps once loaded, and asks the system to read the
-// disc's catalogue files ahead, so that the load finds them in memory instead of waiting for
-// the drive. Changes nothing a load could see, and ignores every error.
-void WarmUp(const std::filesystem::path& discRoot);
-
 class Catalogue
 {
 public:

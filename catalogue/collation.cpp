@@ -5,16 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
-#include <thread>
 #include <unicode/ucol.h>
 #include <unicode/uiter.h>
 
 namespace catalogue {
 
 namespace {
-
-// Below this, a second thread costs more than it saves.
-constexpr size_t kParallelLines = 20000;
 
 UCollator* OpenCollator(const std::string& locale)
 {
@@ -138,27 +134,9 @@ std::vector<size_t> LineCollator::SortUnique(std::span<const std::string_view> l
     const size_t n = lines.size();
     if (n > UINT32_MAX) throw std::length_error("too many catalogue lines");
 
-    // A big catalogue shares the work between two threads, the second with its own collator.
     std::vector<KeyRef> refs(n);
-    if (n < kParallelLines) {
-        MakeRefs(collator_, lines, 0, n, refs);
-        std::sort(refs.begin(), refs.end(), RefLess{collator_, lines});
-    } else {
-        UErrorCode status = U_ZERO_ERROR;
-        UCollator* clone = ucol_clone(collator_, &status);
-        if (U_FAILURE(status)) throw std::runtime_error("ICU cannot clone the collator");
-        const size_t half = n / 2;
-        const auto mid = refs.begin() + static_cast<std::ptrdiff_t>(half);
-        std::thread worker([&] {
-            MakeRefs(clone, lines, half, n, refs);
-            std::sort(mid, refs.end(), RefLess{clone, lines});
-        });
-        MakeRefs(collator_, lines, 0, half, refs);
-        std::sort(refs.begin(), mid, RefLess{collator_, lines});
-        worker.join();
-        ucol_close(clone);
-        std::inplace_merge(refs.begin(), mid, refs.end(), RefLess{collator_, lines});
-    }
+    MakeRefs(collator_, lines, 0, n, refs);
+    std::sort(refs.begin(), refs.end(), RefLess{collator_, lines});
 
     std::vector<size_t> kept;
     kept.reserve(n);

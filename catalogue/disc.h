@@ -24,13 +24,8 @@ public:
     // was found may be remembered until ClearCache().
     virtual ResolvedDiscPath Resolve(std::string_view windowsPath) = 0;
     // The whole file that Resolve() found, of at most `cap` bytes. Throws FileReadError (a
-    // folder or a pipe is refused, and a file gone since is missing), or std::bad_alloc. A big
-    // catalogue reads two files at once, so this runs on two threads and must leave what
-    // Resolve() remembers alone.
+    // folder or a pipe is refused, and a file gone since is missing), or std::bad_alloc.
     virtual FileBytes Read(const ResolvedDiscPath& file, std::size_t cap) = 0;
-    // How many bytes the file holds, 0 when that cannot be told. Only a hint for sharing the
-    // work: the read may find otherwise.
-    virtual std::uintmax_t SizeHint(const ResolvedDiscPath& file) = 0;
     // Forgets what Resolve() remembered, since the disc may have changed. Each load does this
     // first.
     virtual void ClearCache() = 0;
@@ -47,7 +42,6 @@ public:
 
     ResolvedDiscPath Resolve(std::string_view windowsPath) override;
     FileBytes Read(const ResolvedDiscPath& file, std::size_t cap) override;
-    std::uintmax_t SizeHint(const ResolvedDiscPath& file) override;
     void ClearCache() override;
 
 private:

@@ -111,11 +111,6 @@ catalogue::FileBytes DiscFolder::Read(const catalogue::ResolvedDiscPath& file, s
     return folder_.Read(file, cap);
 }
 
-std::uintmax_t DiscFolder::SizeHint(const catalogue::ResolvedDiscPath& file)
-{
-    return folder_.SizeHint(file);
-}
-
 void DiscFolder::ClearCache()
 {
     folder_.ClearCache();

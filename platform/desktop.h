@@ -87,7 +87,6 @@ public:
 
     catalogue::ResolvedDiscPath Resolve(std::string_view windowsPath) override;
     catalogue::FileBytes Read(const catalogue::ResolvedDiscPath& file, std::size_t cap) override;
-    std::uintmax_t SizeHint(const catalogue::ResolvedDiscPath& file) override;
     void ClearCache() override;
 
 private:

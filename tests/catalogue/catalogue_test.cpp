@@ -206,8 +206,6 @@ TEST_F(CatalogueTest, OtherReadFailuresSaySo)
         SCOPED_TRACE(c.name);
         disc.Remove("DB/dbjava.mob");
         c.spoil();
-        // The start-up warm-up passes such a file by: it neither waits on it nor throws.
-        catalogue::WarmUp(disc.Root());
         auto cat = Make();
         try {
             cat->Load();

@@ -200,9 +200,6 @@ TEST(MemoryDiscTest, FindsAndReadsWhatTheFolderDoes)
         EXPECT_EQ(memory.OpenTarget(path).has_value(), folder.OpenTarget(path).has_value());
         // Under a cap that some of the files pass.
         EXPECT_EQ(ReadOrWhyNot(memory, path, 2), ReadOrWhyNot(folder, path, 2));
-        if (f.kind == catalogue::DiscEntryKind::File) {
-            EXPECT_EQ(memory.SizeHint(m), folder.SizeHint(f));
-        }
     }
 }
 

@@ -87,13 +87,6 @@ public:
         return out;
     }
 
-    std::uintmax_t SizeHint(const catalogue::ResolvedDiscPath& file) override
-    {
-        const auto found = Find(file.relative);
-        const auto* bytes = found ? std::get_if<std::string>(found->entry) : nullptr;
-        return bytes ? bytes->size() : 0;
-    }
-
     void ClearCache() override {}
 
 private:
