@@ -135,7 +135,7 @@ int main(int argc, char** argv)
     if (disc && !EnterFolder(*disc)) return 2;
 
     // Before the application object, which may already ask fontconfig for a font.
-    platform::UseOwnFontConfiguration(platform::FontsBesideProgram());
+    platform::UseOwnFontConfiguration(platform::ProgramFonts());
     QApplication app(argc, argv);
     if (!disc) {
         const auto chosen = platform::AskForDiscFolder(platform::MediaFolder());

@@ -53,7 +53,7 @@ protected:
 
 int main(int argc, char** argv)
 {
-    platform::UseOwnFontConfiguration();
+    platform::UseOwnFontConfiguration(platform::ProgramFonts());
     QApplication app(argc, argv);
     QWidget window(nullptr, Qt::FramelessWindowHint);
     window.setFixedSize(800, 600);

@@ -1,6 +1,8 @@
 #include "platform/fontconfiguration.h"
 
+#include <algorithm>
 #include <fontconfig/fontconfig.h>
+#include <vector>
 
 namespace platform {
 
@@ -31,12 +33,15 @@ constexpr char kConfiguration[] = R"(<?xml version="1.0"?>
 
 } // namespace
 
-std::filesystem::path FontsBesideProgram()
+std::filesystem::path ProgramFonts()
 {
     std::error_code ec;
     const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return {};
-    return program.parent_path() / "fonts";
+    for (const auto& folder : {program.parent_path() / "fonts",
+                               program.parent_path().parent_path() / "share/discbrowser/fonts"})
+        if (std::filesystem::is_directory(folder, ec)) return folder;
+    return {};
 }
 
 bool UseOwnFontConfiguration(const std::filesystem::path& ownFonts)
@@ -47,9 +52,16 @@ bool UseOwnFontConfiguration(const std::filesystem::path& ownFonts)
                      config, reinterpret_cast<const FcChar8*>(kConfiguration), FcTrue) &&
                  FcConfigBuildFonts(config);
     std::error_code ec;
-    // A path, not a <dir> in the text above: no escaping to get wrong.
-    if (ready && !ownFonts.empty() && std::filesystem::is_directory(ownFonts, ec))
-        ready = FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(ownFonts.c_str()));
+    if (ready && !ownFonts.empty() && std::filesystem::is_directory(ownFonts, ec)) {
+        // File by file, in name order, so that what is loaded does not depend on the order
+        // the folder lists them in; a file fontconfig cannot read is passed by.
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(ownFonts, ec))
+            if (entry.is_regular_file(ec)) files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files)
+            FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str()));
+    }
     ready = ready && FcConfigSetCurrent(config);
     // fontconfig keeps its own reference to the current configuration.
     FcConfigDestroy(config);

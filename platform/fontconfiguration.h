@@ -14,14 +14,17 @@
 
 namespace platform {
 
-// The folder "fonts" beside the program's own file, where the browser on a disc carries the
-// window's fonts for desktops that lack them.
-std::filesystem::path FontsBesideProgram();
+// The folder of the window's own font files, which travel with the program: "fonts" beside the
+// program's file, as the browser on a disc carries them, or else share/discbrowser/fonts
+// beside the program's bin folder, in the build and where it is installed. Empty when neither
+// is there.
+std::filesystem::path ProgramFonts();
 
-// Makes the program's configuration fontconfig's current one, with the fonts in ownFonts (when
-// it is a folder) added to the system's. Must run before anything asks fontconfig for a font,
-// that is before the application object is made. Returns false, and leaves fontconfig to its
-// usual configuration, when this one cannot be set up.
+// Makes the program's configuration fontconfig's current one, with every font file in
+// ownFonts (when it is a folder) loaded by file beside the system's fonts. A file that is no
+// font is passed by. Must run before anything
+// asks fontconfig for a font, that is before the application object is made. Returns false,
+// and leaves fontconfig to its usual configuration, when this one cannot be set up.
 bool UseOwnFontConfiguration(const std::filesystem::path& ownFonts = {});
 
 } // namespace platform

@@ -18,7 +18,7 @@ packages="
   libjpeg62-turbo-dev
   libgtest-dev libbenchmark-dev
   xvfb xdotool x11-utils libx11-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fontconfig
   bc
   xorriso
   desktop-file-utils appstream man-db

@@ -8,6 +8,7 @@
 
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fontconfig/fontconfig.h>
@@ -115,6 +116,9 @@ TEST(FontConfigurationTest, FontsBroughtAlongJoinTheSystemFonts)
     bundle.MakeFolder("fonts");
     const auto own = bundle.Root() / "fonts" / "Window.ttf";
     std::filesystem::copy_file(font, own);
+    // A file that is no font, and one cut short, are passed by; the rest still loads.
+    bundle.Write("fonts/Broken.ttf", "not a font");
+    bundle.Write("fonts/Cut.ttf", std::string(1000, '\0'));
 
     ASSERT_TRUE(platform::UseOwnFontConfiguration(bundle.Root() / "fonts"));
     FcFontSet* added = FcConfigGetFonts(nullptr, FcSetApplication);
@@ -136,6 +140,32 @@ TEST(FontConfigurationTest, AMissingFolderOfOwnFontsAddsNothing)
     FcFontSet* added = FcConfigGetFonts(nullptr, FcSetApplication);
     EXPECT_TRUE(added == nullptr || added->nfont == 0);
     EXPECT_EQ(MatchedFamily(nullptr, "DejaVu Sans"), "DejaVu Sans");
+}
+
+// The window's font files travel with the program: beside the build's and the installed
+// program's bin folder, where this test program finds them as well.
+TEST(FontConfigurationTest, TheWindowFontsTravelWithTheProgram)
+{
+    const auto folder = platform::ProgramFonts();
+    ASSERT_FALSE(folder.empty());
+    std::vector<std::string> styles;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        FcConfig* alone = FcConfigCreate();
+        ASSERT_TRUE(
+            FcConfigAppFontAddFile(alone, reinterpret_cast<const FcChar8*>(entry.path().c_str())))
+            << entry.path();
+        const FcFontSet* faces = FcConfigGetFonts(alone, FcSetApplication);
+        ASSERT_TRUE(faces && faces->nfont == 1) << entry.path();
+        FcChar8* family = nullptr;
+        FcChar8* style = nullptr;
+        FcPatternGetString(faces->fonts[0], FC_FAMILY, 0, &family);
+        FcPatternGetString(faces->fonts[0], FC_STYLE, 0, &style);
+        EXPECT_STREQ(reinterpret_cast<const char*>(family), "DejaVu Sans");
+        styles.emplace_back(reinterpret_cast<const char*>(style));
+        FcConfigDestroy(alone);
+    }
+    std::sort(styles.begin(), styles.end());
+    EXPECT_EQ(styles, (std::vector<std::string>{"Bold", "Book"}));
 }
 
 } // namespace
