@@ -54,8 +54,6 @@ public:
 
     const MainControls& Controls() const { return c_; }
     ItemDetails& Details() { return *details_; }
-    ItemList& List() { return *list_; }
-    Navigation& Sections() { return *navigation_; }
 
     // The window's state, as its parts hold it.
     int CurrentSection() const { return selection_.section; }

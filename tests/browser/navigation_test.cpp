@@ -1,7 +1,6 @@
 // Sections, sub-items and the item details on a disc with items in all nineteen categories.
 
 #include "browser/itemdetails.h"
-#include "browser/navigation.h"
 #include "catalogue/categories.h"
 #include "demo/jpegwriter.h"
 #include "tests/browser/windowfixture.h"
@@ -73,7 +72,6 @@ bool PreviewShowsAPicture(browser::TForm1& form)
 struct Window : testsupport::Window
 {
     Window() : testsupport::Window(WriteFullDisc) {}
-    browser::Navigation& Nav() const { return form->Sections(); }
     browser::ItemDetails& Details() const { return form->Details(); }
     void PressSection(int s, Qt::MouseButton button = Qt::LeftButton) const
     {
@@ -280,8 +278,9 @@ void NavigationTest::blinkingStopsOnceTheMouseIsOverASubItem()
     auto* t2 = w.form->findChild<QTimer*>(QStringLiteral("Timer2"));
     QVERIFY(t1 && t2);
     QVERIFY(t1->isActive() || t2->isActive());
-    w.Nav().Timer1Timer();
-    QCOMPARE(w.c().ppunkt[2]->FontColour(), browser::colours::kSubItemLight);
+    // The captions go light with the first tick of the blinking.
+    QTRY_COMPARE_WITH_TIMEOUT(w.c().ppunkt[2]->FontColour(), browser::colours::kSubItemLight,
+                              2000);
     QTest::mouseMove(w.c().ppunkt[0], QPoint(3, 3));
     QVERIFY(!t1->isActive() && !t2->isActive());
     QCOMPARE(w.c().ppunkt[2]->FontColour(), browser::colours::kSubItemBlue);
@@ -319,7 +318,7 @@ void NavigationTest::previewCacheComparesPathsExactly()
     QCOMPARE(w.Details().ShownPicturePath(), std::string(".\\Data\\Java\\Data\\c1a\\pic1.jpg"));
     // The same item again: nothing reloaded, visibility left alone even if changed meanwhile.
     w.c().ImageShot->hide();
-    w.form->List().LabelClick(1);
+    testsupport::ClickSlot(w.Slot(1));
     QVERIFY(!w.c().ImageShot->isVisibleTo(w.form.get()));
     w.c().ImageShot->show();
     // An empty folder entry puts the base straight before the file name.

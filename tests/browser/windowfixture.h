@@ -3,7 +3,6 @@
 // replaced by recorders.
 
 #include "browser/Unit1Talvern.h"
-#include "browser/itemlist.h"
 #include "browser/listgridwidget.h"
 #include "browser/widgets.h"
 #include "catalogue/catalogue.h"
