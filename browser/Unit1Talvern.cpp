@@ -135,7 +135,8 @@ void TForm1::SetUpAccessibility()
     c_.ImageShot->SetAccessible({QAccessible::Button,
                                  QStringLiteral("Скриншот: открыть полноразмерную картинку"),
                                  showPicture,
-                                 {}});
+                                 {},
+                                 [this] { return details_->PictureComing(); }});
     shortcut(QKeySequence(Qt::Key_Space), showPicture);
 
     c_.LabelAbout->SetAccessible({QAccessible::EditableText, QStringLiteral("Описание"), {}, {}});
@@ -296,9 +297,8 @@ void TForm1::ApplyLayout(bool wide)
 
 void TForm1::ShowSelectedItem()
 {
-    const QString failure = details_->ShowSelectedItem();
+    details_->ShowSelectedItem();
     list_->MarkSelectedSlot();
-    if (!failure.isEmpty()) reports_.Report(failure);
 }
 
 void TForm1::OpenDiscFolder(std::string_view windowsPath)

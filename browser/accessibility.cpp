@@ -60,6 +60,7 @@ public:
         if (control_.role == QAccessible::NoRole ||
             (control_.role == QAccessible::Button && text(QAccessible::Name).isEmpty()))
             s.invisible = true;
+        if (control_.busy) s.busy = control_.busy();
         if (control_.checked) {
             s.checkable = true;
             s.checked = control_.checked();

@@ -23,7 +23,7 @@ ItemDetails::ItemDetails(const DetailsControls& controls, const catalogue::Catal
                          platform::DiscFiles& files, platform::Opener& opener,
                          platform::ErrorReporter& reporter, Choice choice)
     : c_(controls), catalogue_(catalogue), files_(files), opener_(opener), reporter_(reporter),
-      choice_(std::move(choice))
+      choice_(std::move(choice)), decoder_(files)
 {
 }
 
@@ -32,67 +32,60 @@ std::string ItemDetails::SelectedFolder() const
     return std::string(catalogue_.CategoryFolders(choice_.category(), choice_.selectedItem()));
 }
 
-QString ItemDetails::ShowSelectedItem()
+void ItemDetails::ShowSelectedItem()
 {
     const DetailsControls& c = c_;
     const int category = choice_.category();
     const auto& rules = catalogue::PathsOfCategory(category);
     const std::string preview = catalogue::PreviewPath(category, SelectedFolder());
 
-    QString failure;
     if (preview != shownPicturePath_) {
         shownPicturePath_ = preview;
-        bool shown = false;
-        if (files_.FileExists(preview)) {
-            try {
-                LoadPreview(preview);
-                shown = true;
-            } catch (const std::exception& e) {
-                // A picture that will not decode is shown as a missing one, and the item's
-                // description and mark still follow; the error is told once they have.
-                failure = QString::fromUtf8(e.what());
-            }
-        }
-        c.ImageShot->setVisible(shown);
-        c.LabelPodScreenwotom->setVisible(!shown && rules.noticeWhenNoPreview);
-        if (!shown) {
-            c.ImageShot->Clear();
-            previewFile_.clear();
-        }
+        // Until the new picture is decoded the frame stays empty: the last one does not belong
+        // to this item.
+        c.ImageShot->Clear();
+        previewFile_.clear();
+        const bool exists = files_.FileExists(preview);
+        c.ImageShot->setVisible(exists);
+        c.LabelPodScreenwotom->setVisible(!exists && rules.noticeWhenNoPreview);
+        if (exists)
+            DecodePreview(preview, rules.noticeWhenNoPreview);
+        else
+            decoder_.Cancel();
     }
 
     c.LabelAbout->SetCaption(rules.showsAboutMidiText ? Text(catalogue_.AboutMidiText())
                                                       : Text(catalogue_.CategoryDescriptions(
                                                             category, choice_.selectedItem())));
     SyncDescriptionScrollBar();
-    return failure;
 }
 
-QSize ItemDetails::DecodeSizeFor(QSize picture) const
+void ItemDetails::DecodePreview(const std::string& windowsPath, bool noticeWhenMissing)
 {
-    const QSize frame = c_.ImageShot->size();
-    if (!proportional_ && !stretch_) return picture; // drawn at its own size
-    if (stretch_ && !proportional_) return frame.boundedTo(picture);
-    const double fit = std::min(double(frame.width()) / picture.width(),
-                                double(frame.height()) / picture.height());
-    const double scale = stretch_ ? fit : std::min(1.0, fit);
-    if (scale >= 1.0) return picture;
-    return QSize(int(std::ceil(picture.width() * scale)), int(std::ceil(picture.height() * scale)));
-}
-
-void ItemDetails::LoadPreview(const std::string& windowsPath)
-{
-    // The header first: the picture is then decoded only as large as the frame will show it.
-    const auto header = platform::ReadPictureHeader(files_, windowsPath);
-    const QSize full(header.width, header.height);
-    const QImage image = platform::LoadPreview(files_, windowsPath, DecodeSizeFor(full));
-    previewFile_ = windowsPath;
-    previewSize_ = full;
-    c_.ImageShot->SetPhoto(QPixmap::fromImage(image), full, stretch_, proportional_);
+    // The header first, on the decoder's thread: the picture is then decoded only as large as
+    // the frame will show it.
+    decoder_.Ask({windowsPath, c_.ImageShot->size(), stretch_, proportional_},
+                 [this, windowsPath, noticeWhenMissing](const PreviewDecoder::Outcome& outcome) {
+                     if (outcome.image.isNull()) {
+                         // A picture that will not decode is shown as a missing one, and told
+                         // now that it is the selected item's.
+                         c_.ImageShot->Clear();
+                         c_.ImageShot->hide();
+                         c_.LabelPodScreenwotom->setVisible(noticeWhenMissing);
+                         previewFile_.clear();
+                         reporter_.Report(outcome.error);
+                         return;
+                     }
+                     previewFile_ = windowsPath;
+                     previewSize_ = outcome.full;
+                     c_.ImageShot->SetPhoto(QPixmap::fromImage(outcome.image), outcome.full,
+                                            stretch_, proportional_);
+                 });
 }
 
 void ItemDetails::ClearPreview()
 {
+    decoder_.Cancel();
     c_.ImageShot->Clear();
     previewFile_.clear();
     shownPicturePath_.clear();
@@ -104,14 +97,21 @@ void ItemDetails::SetScalingSwitches(bool stretch, bool proportional)
     stretch_ = stretch;
     proportional_ = proportional;
     if (previewFile_.empty()) return;
-    // The picture on show may now be drawn larger than it was decoded.
-    try {
-        LoadPreview(previewFile_);
-    } catch (const std::exception& e) {
-        c_.ImageShot->Clear();
-        previewFile_.clear();
-        reporter_.Report(QString::fromUtf8(e.what()));
-    }
+    // The picture on show may now be drawn larger than it was decoded: it is decoded again,
+    // and shown as it is until then.
+    const std::string file = previewFile_;
+    decoder_.Ask({file, c_.ImageShot->size(), stretch_, proportional_},
+                 [this, file](const PreviewDecoder::Outcome& outcome) {
+                     if (outcome.image.isNull()) {
+                         c_.ImageShot->Clear();
+                         previewFile_.clear();
+                         reporter_.Report(outcome.error);
+                         return;
+                     }
+                     previewSize_ = outcome.full;
+                     c_.ImageShot->SetPhoto(QPixmap::fromImage(outcome.image), outcome.full,
+                                            stretch_, proportional_);
+                 });
 }
 
 void ItemDetails::OpenSelectedItem()

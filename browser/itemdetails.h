@@ -3,6 +3,7 @@
 // no-picture notice, its description, opening it, its full-size picture and the maker's link.
 
 #include "browser/mainlayout.h"
+#include "browser/previewdecoder.h"
 
 #include <QSize>
 #include <QString>
@@ -36,10 +37,9 @@ public:
                 platform::DiscFiles& files, platform::Opener& opener,
                 platform::ErrorReporter& reporter, Choice choice);
 
-    // Shows the chosen item's preview, or the notice, and its description. A preview that will
-    // not decode is shown as a missing one; what went wrong is returned, to be told once the
-    // item is marked in the list.
-    QString ShowSelectedItem();
+    // Shows the chosen item's description at once, and its preview once decoded, or the
+    // notice. A preview that will not decode is then shown as a missing one, and told.
+    void ShowSelectedItem();
     void OpenSelectedItem();
     void ImageShotMouseMove();
     void ImageShotClick();
@@ -59,6 +59,8 @@ public:
     // The description box scrolls its wrapped text with its own skinned bar.
     void SyncDescriptionScrollBar();
 
+    // True while the chosen item's preview is being decoded: the frame is empty until then.
+    bool PictureComing() const { return decoder_.Busy(); }
     // The path of the preview last decided on; the only picture cache.
     const std::string& ShownPicturePath() const { return shownPicturePath_; }
     // The Windows path of the current row's full-size picture, as last built.
@@ -73,8 +75,7 @@ public:
 private:
     std::string SelectedFolder() const;
     void BuildFullPicturePath();
-    void LoadPreview(const std::string& windowsPath);
-    QSize DecodeSizeFor(QSize picture) const;
+    void DecodePreview(const std::string& windowsPath, bool noticeWhenMissing);
 
     DetailsControls c_;
     const catalogue::Catalogue& catalogue_;
@@ -89,6 +90,7 @@ private:
     QSize previewSize_;       // its size at full scale
     bool stretch_ = false;
     bool proportional_ = true;
+    PreviewDecoder decoder_;
 };
 
 } // namespace browser

@@ -16,7 +16,8 @@ struct AccessibleControl
     QAccessible::Role role = QAccessible::NoRole; // NoRole: decoration, not announced
     QString name;                                 // empty: a label's own text
     std::function<void()> press;                  // empty: nothing to press
-    std::function<bool()> checked;                // empty: not a control that is on or off
+    std::function<bool()> checked = {};           // empty: not a control that is on or off
+    std::function<bool()> busy = {};              // empty: never busy
 };
 
 // A text label that sizes itself to its caption (up to a maximum width, past which the text is

@@ -111,6 +111,7 @@ DiscPathResolver::DiscPathResolver(fs::path root) : root_(std::move(root))
 
 void DiscPathResolver::ClearCache()
 {
+    const std::lock_guard lock(mutex_);
     listings_.clear();
     found_.clear();
 }
@@ -146,6 +147,7 @@ bool DiscPathResolver::InsideRoot(const fs::path& p)
 
 ResolvedDiscPath DiscPathResolver::Resolve(std::string_view windowsPath)
 {
+    const std::lock_guard lock(mutex_);
     if (const auto it = found_.find(windowsPath); it != found_.end()) return it->second;
     ResolvedDiscPath result = Search(windowsPath);
     if (result.status == DiscPathStatus::Found || result.status == DiscPathStatus::FoundOtherCase)

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +75,8 @@ private:
     std::filesystem::path canonicalRoot_;
     std::map<std::string, Listing> listings_;
     std::map<std::string, ResolvedDiscPath, std::less<>> found_; // by the path as asked for
+    // The window's pictures are read on a second thread while the window asks for other paths.
+    std::mutex mutex_;
 };
 
 } // namespace catalogue

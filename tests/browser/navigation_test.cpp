@@ -77,6 +77,7 @@ struct Window : testsupport::Window
     {
         QTest::mousePress(c().Menu[s - 1], button, Qt::NoModifier, QPoint(3, 3));
         QTest::mouseRelease(c().Menu[s - 1], button, Qt::NoModifier, QPoint(3, 3));
+        SettlePicture();
     }
     int Underlined() const
     {
@@ -116,6 +117,7 @@ private slots:
     void fullSizePictureCursorAndClick();
     void activationSeesTheDiscAfresh();
     void itemsFromADiscWhollyInMemory();
+    void picturesFollowTheSelection();
     void linkOpensTheMakersSite();
     void controlsTellScreenReadersWhatTheyAre();
     void screenReaderPressesAControl();
@@ -279,8 +281,7 @@ void NavigationTest::blinkingStopsOnceTheMouseIsOverASubItem()
     QVERIFY(t1 && t2);
     QVERIFY(t1->isActive() || t2->isActive());
     // The captions go light with the first tick of the blinking.
-    QTRY_COMPARE_WITH_TIMEOUT(w.c().ppunkt[2]->FontColour(), browser::colours::kSubItemLight,
-                              2000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.c().ppunkt[2]->FontColour(), browser::colours::kSubItemLight, 2000);
     QTest::mouseMove(w.c().ppunkt[0], QPoint(3, 3));
     QVERIFY(!t1->isActive() && !t2->isActive());
     QCOMPARE(w.c().ppunkt[2]->FontColour(), browser::colours::kSubItemBlue);
@@ -325,6 +326,7 @@ void NavigationTest::previewCacheComparesPathsExactly()
     Window e;
     e.disc.Write("DB/dbsoft.mob", "1@Empty@@d\n");
     e.form->FormActivate();
+    e.SettlePicture();
     QCOMPARE(e.Details().ShownPicturePath(), std::string(".\\Data\\Java\\Data\\\\pic1.jpg"));
     // A folder named like the preview is no file: the notice.
     Window f;
@@ -335,6 +337,7 @@ void NavigationTest::previewCacheComparesPathsExactly()
     Window g;
     g.disc.Write("DB/dbsoft.mob", "1@A@c1a@d\n1@B@C1A@d\n");
     g.form->FormActivate();
+    g.SettlePicture();
     g.Key(Qt::Key_Down);
     QCOMPARE(g.Details().ShownPicturePath(), std::string(".\\Data\\Java\\Data\\C1A\\pic1.jpg"));
     QVERIFY(g.c().ImageShot->isVisibleTo(g.form.get()));
@@ -391,6 +394,7 @@ void NavigationTest::itemsSharingAFolderShareThePreviewState()
     Window w;
     w.disc.Write("DB/dbsoft.mob", "1@First@c1a@one\n1@Second@c1a@two\n");
     w.form->FormActivate();
+    w.SettlePicture();
     w.c().ImageShot->Clear(); // what the second item would show if it loaded anything
     w.Key(Qt::Key_Down);
     QVERIFY(!w.PreviewShowsAPicture()); // same path: nothing loaded
@@ -401,9 +405,11 @@ void NavigationTest::activationForgetsTheShownPicture()
 {
     Window w;
     w.form->FormActivate();
+    w.SettlePicture();
     QVERIFY(w.PreviewShowsAPicture());
     QVERIFY(w.c().ImageShot->isVisibleTo(w.form.get()));
     w.form->ppunktClick(4); // clears the picture too
+    w.SettlePicture();
     w.PressSection(1);
     QVERIFY(w.PreviewShowsAPicture());
 }
@@ -422,6 +428,7 @@ void NavigationTest::openingTheSelectedItem()
     Window e;
     e.disc.Write("DB/dbsoft.mob", "2@Out@..\\..\\etc@d\n");
     e.form->FormActivate();
+    e.SettlePicture();
     e.Key(Qt::Key_Return);
     e.form->ppunktClick(2); // section 1's second sub-item: category 2
     e.Key(Qt::Key_Return);
@@ -461,6 +468,7 @@ void NavigationTest::activationSeesTheDiscAfresh()
     w.disc.Remove("Data/Java/Data/c1a/pic1.jpg");
     w.disc.Remove("Data/Java/Data/c1a/foto.jpg");
     w.form->FormActivate();
+    w.SettlePicture();
     QVERIFY(!w.c().ImageShot->isVisibleTo(w.form.get()));
     QVERIFY(w.c().LabelPodScreenwotom->isVisibleTo(w.form.get()));
     w.Details().ImageShotMouseMove();
@@ -665,6 +673,43 @@ void NavigationTest::keysReachWhatTheMouseReaches()
     }
     QCOMPARE(w.form->SelectedSlot(), 2);
     QVERIFY(w.reporter.messages.isEmpty());
+}
+
+void NavigationTest::picturesFollowTheSelection()
+{
+    // Three items: b's preview does not decode, a's and c's do.
+    auto memory = std::make_shared<MemoryDisc>();
+    memory->WriteEmptyCatalogue();
+    memory->Write("DB/dbjava.mob", "1@A@a@About a\n1@B@b@About b\n1@C@c@About c\n");
+    memory->Write("Data/Java/Data/a/pic1.jpg", Picture(400, 300));
+    memory->Write("Data/Java/Data/b/pic1.jpg", "not a picture");
+    memory->Write("Data/Java/Data/c/pic1.jpg", Picture(64, 48));
+    testsupport::MemoryWindow w(memory);
+    QVERIFY(PreviewShowsAPicture(*w.form));
+
+    // On a slow disc the selection, the mark and the description move at once; the frame is
+    // empty until the picture comes, rather than showing the last item's.
+    memory->HoldReads();
+    QTest::keyClick(w.Grid(), Qt::Key_Down);
+    QCOMPARE(w.MarkedSlot(), 2);
+    QCOMPARE(w.c().LabelAbout->text(), QStringLiteral("About b"));
+    QVERIFY(w.form->Details().PictureComing());
+    QVERIFY(w.c().ImageShot->isVisibleTo(w.form.get()));
+    QVERIFY(!PreviewShowsAPicture(*w.form));
+    // Moving on before b's picture came: b's failure is no news, only c's picture counts.
+    QTest::keyClick(w.Grid(), Qt::Key_Down);
+    QCOMPARE(w.MarkedSlot(), 3);
+    memory->ReleaseReads();
+    w.SettlePicture();
+    QVERIFY(PreviewShowsAPicture(*w.form));
+    QCOMPARE(w.reporter.messages, QStringList());
+
+    // Back on b, its failure is told, once, and the notice shows.
+    w.Key(Qt::Key_Up);
+    QCOMPARE(w.reporter.messages.size(), 1);
+    QVERIFY(w.reporter.messages[0].contains(QLatin1String("b/pic1.jpg")));
+    QVERIFY(!w.c().ImageShot->isVisibleTo(w.form.get()));
+    QVERIFY(w.c().LabelPodScreenwotom->isVisibleTo(w.form.get()));
 }
 
 QTEST_MAIN(NavigationTest)

@@ -3,6 +3,7 @@
 // replaced by recorders.
 
 #include "browser/Unit1Talvern.h"
+#include "browser/itemdetails.h"
 #include "browser/listgridwidget.h"
 #include "browser/widgets.h"
 #include "catalogue/catalogue.h"
@@ -63,9 +64,16 @@ struct WindowOnDisc
             }
         return marked;
     }
+    // A key to the list; the preview it asks for is waited for.
     void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) const
     {
         QTest::keyClick(Grid(), static_cast<Qt::Key>(key), mods);
+        SettlePicture();
+    }
+    // Waits until the preview asked for last is decoded and shown, or told as missing.
+    void SettlePicture() const
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!form->Details().PictureComing(), 10000);
     }
 
 protected:
@@ -75,6 +83,7 @@ protected:
         form = std::make_unique<TForm1>(std::forward<Disc>(disc), reporter, opener);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        SettlePicture();
     }
 };
 

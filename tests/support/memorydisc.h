@@ -9,9 +9,11 @@
 #include "platform/desktop.h"
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +40,22 @@ public:
         entries_[std::string(relative)] = catalogue::FileReadError(failure, error);
     }
     void Remove(std::string_view relative) { entries_.erase(std::string(relative)); }
+
+    // Holds every read until ReleaseReads(), as a slow drive would: the window's picture thread
+    // then waits in the middle of a decode.
+    void HoldReads()
+    {
+        const std::lock_guard lock(gate_);
+        held_ = true;
+    }
+    void ReleaseReads()
+    {
+        {
+            const std::lock_guard lock(gate_);
+            held_ = false;
+        }
+        opened_.notify_all();
+    }
 
     // The eight catalogue files, all empty: a disc that loads, with nothing on it.
     void WriteEmptyCatalogue()
@@ -76,6 +94,10 @@ public:
     {
         using catalogue::FileReadError;
         using catalogue::FileReadFailure;
+        {
+            std::unique_lock lock(gate_);
+            opened_.wait(lock, [this] { return !held_; });
+        }
         const auto found = Find(file.relative);
         if (!found) throw FileReadError(FileReadFailure::Missing, ENOENT); // removed since
         if (const auto* failure = std::get_if<FileReadError>(found->entry)) throw *failure;
@@ -90,6 +112,10 @@ public:
     void ClearCache() override {}
 
 private:
+    std::mutex gate_;
+    std::condition_variable opened_;
+    bool held_ = false;
+
     struct Folder
     {
     };

@@ -1,0 +1,72 @@
+#pragma once
+// The previews are decoded on a thread of their own, so that a large or slow picture never holds
+// up the window: the selection, the mark and the description move at once, and the picture
+// follows when it is ready. One picture at a time, the newest asked for: a request that a later
+// one overtakes before it starts is dropped, and the outcome of one that finishes after it was
+// overtaken is never shown.
+
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace platform {
+class DiscFiles;
+}
+
+namespace browser {
+
+// The size a picture of `picture` pixels is decoded at for a frame of `frame`: at its own size
+// when neither switch is on (it is drawn so); no larger than the frame when only Stretch is;
+// scaled to fit, and never up for Proportional alone.
+QSize DecodeSizeFor(QSize picture, QSize frame, bool stretch, bool proportional);
+
+class PreviewDecoder : public QObject
+{
+    Q_OBJECT
+public:
+    struct Request
+    {
+        std::string windowsPath;
+        QSize frame;
+        bool stretch = false;
+        bool proportional = true;
+    };
+    struct Outcome
+    {
+        QImage image; // null when the picture could not be had
+        QSize full;   // the picture's size at full scale
+        QString error;
+    };
+
+    explicit PreviewDecoder(platform::DiscFiles& files, QObject* parent = nullptr);
+    ~PreviewDecoder() override;
+
+    // Decodes the picture; `done` runs on this object's thread with the outcome, unless another
+    // Ask() or a Cancel() came first.
+    void Ask(Request request, std::function<void(const Outcome&)> done);
+    void Cancel();
+    // True from an Ask() until its outcome is delivered or dropped.
+    bool Busy() const { return busy_; }
+
+private:
+    void Work();
+
+    platform::DiscFiles& files_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::optional<std::pair<Request, unsigned>> pending_; // the request and its number
+    unsigned asked_ = 0;                                  // the number of the newest request
+    bool stopping_ = false;
+    bool busy_ = false;
+    std::function<void(const Outcome&)> done_;
+    std::thread worker_;
+};
+
+} // namespace browser
