@@ -49,10 +49,11 @@ void ItemDetails::ShowSelectedItem()
         c.ImageShot->setVisible(exists);
         c.LabelPodScreenwotom->setVisible(!exists && rules.noticeWhenNoPreview);
         if (exists)
-            DecodePreview(preview, rules.noticeWhenNoPreview);
+            DecodePreview(preview, rules.noticeWhenNoPreview, AheadOf(category));
         else
             decoder_.Cancel();
     }
+    lastItem_ = choice_.selectedItem();
 
     c.LabelAbout->SetCaption(rules.showsAboutMidiText ? Text(catalogue_.AboutMidiText())
                                                       : Text(catalogue_.CategoryDescriptions(
@@ -60,32 +61,67 @@ void ItemDetails::ShowSelectedItem()
     SyncDescriptionScrollBar();
 }
 
-void ItemDetails::DecodePreview(const std::string& windowsPath, bool noticeWhenMissing)
+std::vector<PreviewDecoder::Request> ItemDetails::AheadOf(int category) const
+{
+    // The two next in the direction of travel, and the one behind: browsing in order, and
+    // turning back once, find their pictures ready.
+    const int item = choice_.selectedItem();
+    const int step = item < lastItem_ ? -1 : 1;
+    std::vector<PreviewDecoder::Request> ahead;
+    for (const int next : {item + step, item + 2 * step, item - step}) {
+        if (next < 1 || next > catalogue_.CategoryItemCount(category)) continue;
+        const std::string path = catalogue::PreviewPath(
+            category, std::string(catalogue_.CategoryFolders(category, next)));
+        if (path != shownPicturePath_ && files_.FileExists(path))
+            ahead.push_back({path, c_.ImageShot->size(), stretch_, proportional_});
+    }
+    return ahead;
+}
+
+void ItemDetails::ShowOutcome(const std::string& windowsPath, bool noticeWhenMissing,
+                              const PreviewDecoder::Outcome& outcome)
+{
+    if (outcome.image.isNull()) {
+        // A picture that will not decode is shown as a missing one, and told now that it is
+        // the selected item's.
+        c_.ImageShot->Clear();
+        c_.ImageShot->hide();
+        c_.LabelPodScreenwotom->setVisible(noticeWhenMissing);
+        previewFile_.clear();
+        reporter_.Report(outcome.error);
+        return;
+    }
+    previewFile_ = windowsPath;
+    previewSize_ = outcome.full;
+    c_.ImageShot->SetPhoto(QPixmap::fromImage(outcome.image), outcome.full, stretch_,
+                           proportional_);
+}
+
+void ItemDetails::DecodePreview(const std::string& windowsPath, bool noticeWhenMissing,
+                                std::vector<PreviewDecoder::Request> ahead)
 {
     // The header first, on the decoder's thread: the picture is then decoded only as large as
-    // the frame will show it.
-    decoder_.Ask({windowsPath, c_.ImageShot->size(), stretch_, proportional_},
-                 [this, windowsPath, noticeWhenMissing](const PreviewDecoder::Outcome& outcome) {
-                     if (outcome.image.isNull()) {
-                         // A picture that will not decode is shown as a missing one, and told
-                         // now that it is the selected item's.
-                         c_.ImageShot->Clear();
-                         c_.ImageShot->hide();
-                         c_.LabelPodScreenwotom->setVisible(noticeWhenMissing);
-                         previewFile_.clear();
-                         reporter_.Report(outcome.error);
-                         return;
-                     }
-                     previewFile_ = windowsPath;
-                     previewSize_ = outcome.full;
-                     c_.ImageShot->SetPhoto(QPixmap::fromImage(outcome.image), outcome.full,
-                                            stretch_, proportional_);
-                 });
+    // the frame will show it. A picture decoded ahead is shown at once.
+    const PreviewDecoder::Request wanted{windowsPath, c_.ImageShot->size(), stretch_,
+                                         proportional_};
+    if (const auto cached = decoder_.Cached(wanted)) {
+        decoder_.Cancel();
+        ShowOutcome(windowsPath, noticeWhenMissing, *cached);
+        if (!ahead.empty()) decoder_.Ask(wanted, nullptr, std::move(ahead));
+        return;
+    }
+    decoder_.Ask(
+        wanted,
+        [this, windowsPath, noticeWhenMissing](const PreviewDecoder::Outcome& outcome) {
+            ShowOutcome(windowsPath, noticeWhenMissing, outcome);
+        },
+        std::move(ahead));
 }
 
 void ItemDetails::ClearPreview()
 {
     decoder_.Cancel();
+    decoder_.Forget();
     c_.ImageShot->Clear();
     previewFile_.clear();
     shownPicturePath_.clear();

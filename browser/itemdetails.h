@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace catalogue {
 class Catalogue;
@@ -75,7 +76,12 @@ public:
 private:
     std::string SelectedFolder() const;
     void BuildFullPicturePath();
-    void DecodePreview(const std::string& windowsPath, bool noticeWhenMissing);
+    void DecodePreview(const std::string& windowsPath, bool noticeWhenMissing,
+                       std::vector<PreviewDecoder::Request> ahead);
+    void ShowOutcome(const std::string& windowsPath, bool noticeWhenMissing,
+                     const PreviewDecoder::Outcome& outcome);
+    // The previews to decode ahead of the selection in `category`.
+    std::vector<PreviewDecoder::Request> AheadOf(int category) const;
 
     DetailsControls c_;
     const catalogue::Catalogue& catalogue_;
@@ -90,6 +96,7 @@ private:
     QSize previewSize_;       // its size at full scale
     bool stretch_ = false;
     bool proportional_ = true;
+    int lastItem_ = 0; // the item selected before, for the direction of travel
     PreviewDecoder decoder_;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/desktop.h"
 
 #include <QMetaObject>
+#include <algorithm>
 #include <cmath>
 
 namespace browser {
@@ -34,13 +35,29 @@ PreviewDecoder::~PreviewDecoder()
     worker_.join();
 }
 
-void PreviewDecoder::Ask(Request request, std::function<void(const Outcome&)> done)
+namespace {
+
+bool Same(const PreviewDecoder::Request& a, const PreviewDecoder::Request& b)
 {
+    return a.windowsPath == b.windowsPath && a.frame == b.frame && a.stretch == b.stretch &&
+           a.proportional == b.proportional;
+}
+
+qsizetype BytesOf(const PreviewDecoder::Outcome& outcome)
+{
+    return outcome.image.sizeInBytes() + outcome.error.size() * 2 + 64;
+}
+
+} // namespace
+
+void PreviewDecoder::Ask(Request request, std::function<void(const Outcome&)> done,
+                         std::vector<Request> ahead)
+{
+    busy_ = done != nullptr;
     done_ = std::move(done);
-    busy_ = true;
     {
         const std::lock_guard lock(mutex_);
-        pending_.emplace(std::move(request), ++asked_);
+        pending_ = Job{std::move(request), std::move(ahead), ++asked_};
     }
     wake_.notify_one();
 }
@@ -54,32 +71,77 @@ void PreviewDecoder::Cancel()
     busy_ = false;
 }
 
+std::optional<PreviewDecoder::Outcome> PreviewDecoder::Cached(const Request& request)
+{
+    const std::lock_guard lock(mutex_);
+    for (auto it = cache_.begin(); it != cache_.end(); ++it)
+        if (Same(it->request, request)) {
+            cache_.splice(cache_.begin(), cache_, it);
+            return it->outcome;
+        }
+    return std::nullopt;
+}
+
+void PreviewDecoder::Forget()
+{
+    const std::lock_guard lock(mutex_);
+    cache_.clear();
+    cachedBytes_ = 0;
+}
+
+void PreviewDecoder::Keep(const Request& r, const Outcome& outcome)
+{
+    for (auto it = cache_.begin(); it != cache_.end(); ++it)
+        if (Same(it->request, r)) {
+            cachedBytes_ -= BytesOf(it->outcome);
+            cache_.erase(it);
+            break;
+        }
+    const qsizetype bytes = BytesOf(outcome);
+    if (bytes > kCacheBytes) return;
+    cache_.push_front({r, outcome});
+    cachedBytes_ += bytes;
+    while (cachedBytes_ > kCacheBytes) {
+        cachedBytes_ -= BytesOf(cache_.back().outcome);
+        cache_.pop_back();
+    }
+}
+
+PreviewDecoder::Outcome PreviewDecoder::Decode(const Request& r)
+{
+    Outcome outcome;
+    try {
+        const auto header = platform::ReadPictureHeader(files_, r.windowsPath);
+        outcome.full = QSize(header.width, header.height);
+        outcome.image = platform::LoadPreview(
+            files_, r.windowsPath, DecodeSizeFor(outcome.full, r.frame, r.stretch, r.proportional));
+    } catch (const std::exception& e) {
+        outcome.image = QImage();
+        outcome.error = QString::fromUtf8(e.what());
+    }
+    return outcome;
+}
+
 void PreviewDecoder::Work()
 {
     for (;;) {
-        std::optional<std::pair<Request, unsigned>> job;
+        std::optional<Job> job;
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [this] { return stopping_ || pending_; });
             if (stopping_) return;
             job.swap(pending_);
         }
-        const Request& r = job->first;
-        Outcome outcome;
-        try {
-            const auto header = platform::ReadPictureHeader(files_, r.windowsPath);
-            outcome.full = QSize(header.width, header.height);
-            outcome.image = platform::LoadPreview(
-                files_, r.windowsPath,
-                DecodeSizeFor(outcome.full, r.frame, r.stretch, r.proportional));
-        } catch (const std::exception& e) {
-            outcome.image = QImage();
-            outcome.error = QString::fromUtf8(e.what());
+        std::optional<Outcome> known = Cached(job->wanted);
+        Outcome outcome = known ? std::move(*known) : Decode(job->wanted);
+        if (!known) {
+            const std::lock_guard lock(mutex_);
+            Keep(job->wanted, outcome);
         }
         // Delivered on the window's thread, where only the newest request's outcome counts.
         QMetaObject::invokeMethod(
             this,
-            [this, number = job->second, outcome = std::move(outcome)] {
+            [this, number = job->number, outcome = std::move(outcome)] {
                 if (number != asked_ || !done_) return;
                 busy_ = false;
                 const auto done = std::move(done_);
@@ -87,6 +149,20 @@ void PreviewDecoder::Work()
                 done(outcome);
             },
             Qt::QueuedConnection);
+
+        // Then the pictures expected next, until the window asks for something else.
+        for (const Request& next : job->ahead) {
+            {
+                const std::lock_guard lock(mutex_);
+                if (stopping_ || pending_) break;
+                if (std::any_of(cache_.begin(), cache_.end(),
+                                [&](const Entry& e) { return Same(e.request, next); }))
+                    continue;
+            }
+            const Outcome ahead = Decode(next);
+            const std::lock_guard lock(mutex_);
+            Keep(next, ahead);
+        }
     }
 }
 

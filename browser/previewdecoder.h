@@ -3,7 +3,9 @@
 // up the window: the selection, the mark and the description move at once, and the picture
 // follows when it is ready. One picture at a time, the newest asked for: a request that a later
 // one overtakes before it starts is dropped, and the outcome of one that finishes after it was
-// overtaken is never shown.
+// overtaken is never shown. Once the wanted picture is done, the thread decodes the ones the
+// window expects next (the neighbours of the selection) into a small cache, so that browsing in
+// order finds each next picture ready.
 
 #include <QImage>
 #include <QObject>
@@ -11,10 +13,12 @@
 #include <QString>
 #include <condition_variable>
 #include <functional>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace platform {
 class DiscFiles;
@@ -48,21 +52,47 @@ public:
     explicit PreviewDecoder(platform::DiscFiles& files, QObject* parent = nullptr);
     ~PreviewDecoder() override;
 
-    // Decodes the picture; `done` runs on this object's thread with the outcome, unless another
-    // Ask() or a Cancel() came first.
-    void Ask(Request request, std::function<void(const Outcome&)> done);
+    // Decodes the picture (unless the cache has it), then the pictures of `ahead` that are not
+    // in the cache yet; `done`, when given, runs on this object's thread with the outcome,
+    // unless another Ask() or a Cancel() came first.
+    void Ask(Request request, std::function<void(const Outcome&)> done,
+             std::vector<Request> ahead = {});
     void Cancel();
+    // The outcome of a request decoded ahead, if the cache still holds it.
+    std::optional<Outcome> Cached(const Request& request);
+    // Empties the cache: the disc may have changed.
+    void Forget();
+
+    // What the cache may hold: a few previews of the frame's size, or one or two pictures drawn
+    // at their own size.
+    static constexpr qsizetype kCacheBytes = 16 << 20;
     // True from an Ask() until its outcome is delivered or dropped.
     bool Busy() const { return busy_; }
 
 private:
+    struct Job
+    {
+        Request wanted;
+        std::vector<Request> ahead;
+        unsigned number = 0;
+    };
     void Work();
+    Outcome Decode(const Request& r);
+    void Keep(const Request& r, const Outcome& outcome); // under mutex_
+
+    struct Entry
+    {
+        Request request;
+        Outcome outcome;
+    };
 
     platform::DiscFiles& files_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::optional<std::pair<Request, unsigned>> pending_; // the request and its number
-    unsigned asked_ = 0;                                  // the number of the newest request
+    std::optional<Job> pending_;
+    std::list<Entry> cache_; // the most recently used first
+    qsizetype cachedBytes_ = 0;
+    unsigned asked_ = 0; // the number of the newest request
     bool stopping_ = false;
     bool busy_ = false;
     std::function<void(const Outcome&)> done_;

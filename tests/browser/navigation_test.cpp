@@ -4,6 +4,7 @@
 #include "catalogue/categories.h"
 #include "demo/jpegwriter.h"
 #include "tests/browser/windowfixture.h"
+#include "tests/support/jpegbytes.h"
 #include "tests/support/memorydisc.h"
 
 #include <QAccessible>
@@ -16,14 +17,13 @@ using testsupport::TempDisc;
 
 namespace {
 
+// A picture of the fixtures' one red.
 std::string Picture(int w, int h)
 {
-    demo::RgbImage image(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            image.Set(x, y, 200, 40, 40);
-    const auto bytes = demo::EncodeJpeg(image);
-    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return testsupport::JpegBytes(w, h, [](int, int, std::uint8_t* rgb) {
+        rgb[0] = 200;
+        rgb[1] = rgb[2] = 40;
+    });
 }
 
 void WritePicture(const TempDisc& disc, const std::string& relative, int w, int h)
@@ -677,37 +677,42 @@ void NavigationTest::keysReachWhatTheMouseReaches()
 
 void NavigationTest::picturesFollowTheSelection()
 {
-    // Three items: b's preview does not decode, a's and c's do.
+    // Six items; d's preview does not decode, the others' do.
     auto memory = std::make_shared<MemoryDisc>();
     memory->WriteEmptyCatalogue();
-    memory->Write("DB/dbjava.mob", "1@A@a@About a\n1@B@b@About b\n1@C@c@About c\n");
-    memory->Write("Data/Java/Data/a/pic1.jpg", Picture(400, 300));
-    memory->Write("Data/Java/Data/b/pic1.jpg", "not a picture");
-    memory->Write("Data/Java/Data/c/pic1.jpg", Picture(64, 48));
+    std::string lines;
+    for (const char* item : {"a", "b", "c", "d", "e", "f"}) {
+        lines += std::string("1@") + item + "@" + item + "@About " + item + "\n";
+        memory->Write(std::string("Data/Java/Data/") + item + "/pic1.jpg",
+                      item[0] == 'd' ? std::string("not a picture") : Picture(64, 48));
+    }
+    memory->Write("DB/dbjava.mob", lines);
     testsupport::MemoryWindow w(memory);
     QVERIFY(PreviewShowsAPicture(*w.form));
 
     // On a slow disc the selection, the mark and the description move at once; the frame is
     // empty until the picture comes, rather than showing the last item's.
     memory->HoldReads();
-    QTest::keyClick(w.Grid(), Qt::Key_Down);
-    QCOMPARE(w.MarkedSlot(), 2);
-    QCOMPARE(w.c().LabelAbout->text(), QStringLiteral("About b"));
+    QTest::keyClick(w.Grid(), Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(w.MarkedSlot(), 6);
+    QCOMPARE(w.c().LabelAbout->text(), QStringLiteral("About f"));
     QVERIFY(w.form->Details().PictureComing());
     QVERIFY(w.c().ImageShot->isVisibleTo(w.form.get()));
     QVERIFY(!PreviewShowsAPicture(*w.form));
-    // Moving on before b's picture came: b's failure is no news, only c's picture counts.
-    QTest::keyClick(w.Grid(), Qt::Key_Down);
+    // Passing d before its picture came: its failure is no news, only c's picture counts.
+    for (int k = 0; k < 3; ++k)
+        QTest::keyClick(w.Grid(), Qt::Key_Up);
     QCOMPARE(w.MarkedSlot(), 3);
     memory->ReleaseReads();
     w.SettlePicture();
     QVERIFY(PreviewShowsAPicture(*w.form));
+    QTest::qWait(50); // anything overtaken would have come by now
     QCOMPARE(w.reporter.messages, QStringList());
 
-    // Back on b, its failure is told, once, and the notice shows.
-    w.Key(Qt::Key_Up);
+    // Back on d, its failure is told, once, and the notice shows.
+    w.Key(Qt::Key_Down);
     QCOMPARE(w.reporter.messages.size(), 1);
-    QVERIFY(w.reporter.messages[0].contains(QLatin1String("b/pic1.jpg")));
+    QVERIFY(w.reporter.messages[0].contains(QLatin1String("d/pic1.jpg")));
     QVERIFY(!w.c().ImageShot->isVisibleTo(w.form.get()));
     QVERIFY(w.c().LabelPodScreenwotom->isVisibleTo(w.form.get()));
 }

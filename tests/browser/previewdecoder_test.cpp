@@ -1,0 +1,118 @@
+// The preview decoder on its own: the pictures it decodes ahead, and the bound on what it keeps.
+
+#include "browser/previewdecoder.h"
+#include "tests/support/jpegbytes.h"
+#include "tests/support/memorydisc.h"
+
+#include <QTest>
+
+using browser::PreviewDecoder;
+using testsupport::MemoryDisc;
+
+namespace {
+
+// Not one flat colour, so that decoding it takes what a photograph takes.
+std::string Photo(int w, int h)
+{
+    return testsupport::JpegBytes(w, h, [](int x, int y, std::uint8_t* rgb) {
+        rgb[0] = std::uint8_t(x * 7 + y);
+        rgb[1] = std::uint8_t(x ^ y);
+        rgb[2] = std::uint8_t(y * 3);
+    });
+}
+
+PreviewDecoder::Request At(const std::string& path, QSize frame = {292, 217})
+{
+    return {path, frame, false, true};
+}
+
+} // namespace
+
+class PreviewDecoderTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void decodesAheadWhatComesNext()
+    {
+        MemoryDisc disc;
+        for (const char* name : {"a", "b", "c"})
+            disc.Write(std::string(name) + ".jpg", Photo(400, 300));
+        PreviewDecoder decoder(disc);
+        std::optional<PreviewDecoder::Outcome> got;
+        decoder.Ask(At("a.jpg"), [&](const PreviewDecoder::Outcome& o) { got = o; },
+                    {At("b.jpg"), At("c.jpg")});
+        QTRY_VERIFY(got.has_value());
+        QVERIFY(!decoder.Busy());
+        // Decoded to fit the frame, its shape kept.
+        QCOMPARE(got->full, QSize(400, 300));
+        QVERIFY(got->image.width() >= 292 * 300 / 400 && got->image.width() <= 400);
+        QTRY_VERIFY(decoder.Cached(At("c.jpg")).has_value());
+        QVERIFY(decoder.Cached(At("b.jpg")).has_value());
+        // Another frame, or other switches, is another picture.
+        QVERIFY(!decoder.Cached(At("b.jpg", {100, 100})).has_value());
+        decoder.Forget();
+        QVERIFY(!decoder.Cached(At("b.jpg")).has_value());
+    }
+
+    void aFailureIsKeptAsSuch()
+    {
+        MemoryDisc disc;
+        disc.Write("bad.jpg", "not a picture");
+        PreviewDecoder decoder(disc);
+        std::optional<PreviewDecoder::Outcome> got;
+        decoder.Ask(At("bad.jpg"), [&](const PreviewDecoder::Outcome& o) { got = o; });
+        QTRY_VERIFY(got.has_value());
+        QVERIFY(got->image.isNull());
+        QVERIFY(got->error.contains(QLatin1String("bad.jpg")));
+        const auto kept = decoder.Cached(At("bad.jpg"));
+        QVERIFY(kept && kept->image.isNull() && kept->error == got->error);
+    }
+
+    void anOvertakenRequestIsNeverDelivered()
+    {
+        MemoryDisc disc;
+        disc.Write("a.jpg", Photo(64, 48));
+        disc.Write("b.jpg", Photo(32, 24));
+        PreviewDecoder decoder(disc);
+        disc.HoldReads();
+        QStringList delivered;
+        decoder.Ask(At("a.jpg"), [&](const PreviewDecoder::Outcome&) { delivered << "a"; });
+        decoder.Ask(At("b.jpg"), [&](const PreviewDecoder::Outcome&) { delivered << "b"; });
+        disc.ReleaseReads();
+        QTRY_VERIFY(!decoder.Busy());
+        QTest::qWait(50); // a's outcome, had it been sent, would have come by now
+        QCOMPARE(delivered, QStringList{"b"});
+    }
+
+    void theCacheStaysWithinItsBound()
+    {
+        // Pictures drawn at their own size are kept whole: 1000 x 1000 is about 4 MB each.
+        MemoryDisc disc;
+        std::vector<PreviewDecoder::Request> ahead;
+        for (int k = 0; k < 8; ++k) {
+            const std::string name = "p" + std::to_string(k) + ".jpg";
+            disc.Write(name, Photo(1000, 1000));
+            ahead.push_back({name, {292, 217}, false, false});
+        }
+        PreviewDecoder decoder(disc);
+        bool done = false;
+        decoder.Ask(ahead.front(), [&](const PreviewDecoder::Outcome&) { done = true; },
+                    {ahead.begin() + 1, ahead.end()});
+        QTRY_VERIFY(done);
+        QTRY_VERIFY_WITH_TIMEOUT(decoder.Cached(ahead.back()).has_value(), 20000);
+        qsizetype kept = 0;
+        int pictures = 0;
+        for (const auto& r : ahead)
+            if (const auto o = decoder.Cached(r)) {
+                kept += o->image.sizeInBytes();
+                ++pictures;
+            }
+        QVERIFY(kept <= PreviewDecoder::kCacheBytes);
+        QVERIFY(pictures >= 3 && pictures < 8);
+        // The oldest went first.
+        QVERIFY(!decoder.Cached(ahead.front()).has_value());
+    }
+};
+
+QTEST_MAIN(PreviewDecoderTest)
+#include "previewdecoder_test.moc"
