@@ -27,14 +27,60 @@ void OnError(j_common_ptr cinfo)
     std::longjmp(err->jump, 1);
 }
 
-} // namespace
-
-std::vector<std::uint8_t> EncodeJpeg(const RgbImage& image, const JpegWriteOptions& options)
+jpeg_scan_info Scan(int component, int ss, int se, int ah, int al)
 {
-    if (image.width <= 0 || image.height <= 0 ||
-        image.rgb.size() != static_cast<size_t>(image.width) * image.height * 3)
-        throw std::runtime_error("EncodeJpeg: bad image size");
+    jpeg_scan_info scan{};
+    scan.comps_in_scan = 1;
+    scan.component_index[0] = component;
+    scan.Ss = ss;
+    scan.Se = se;
+    scan.Ah = ah;
+    scan.Al = al;
+    return scan;
+}
 
+// A complete progressive script of `count` scans: the DC of every channel in one scan, the AC
+// coefficients of every channel but the first in one scan each, and the first channel's 63 AC
+// coefficients spread over the scans left: in bands while there are no more than 63, else each
+// coefficient alone, sent in as many bit steps as the count asks (libjpeg writes at most 11 for
+// one coefficient of an 8-bit picture: its first scan drops at most 10 bits).
+std::vector<jpeg_scan_info> ScanScript(int count, int components)
+{
+    constexpr int kAcCoefficients = 63, kMostStepsPerCoefficient = 11;
+    const int firstChannelScans = count - components;
+    if (firstChannelScans < 1 || firstChannelScans > kAcCoefficients * kMostStepsPerCoefficient)
+        throw std::runtime_error("EncodeJpeg: no progressive script of " + std::to_string(count) +
+                                 " scans for " + std::to_string(components) + " channels");
+    std::vector<jpeg_scan_info> script;
+    jpeg_scan_info dc = Scan(0, 0, 0, 0, 0);
+    dc.comps_in_scan = components;
+    for (int c = 0; c < components; ++c)
+        dc.component_index[c] = c;
+    script.push_back(dc);
+    for (int c = 1; c < components; ++c)
+        script.push_back(Scan(c, 1, kAcCoefficients, 0, 0));
+    if (firstChannelScans <= kAcCoefficients) {
+        for (int band = 0; band < firstChannelScans; ++band)
+            script.push_back(Scan(0, 1 + band * kAcCoefficients / firstChannelScans,
+                                  (band + 1) * kAcCoefficients / firstChannelScans, 0, 0));
+        return script;
+    }
+    int extraSteps = firstChannelScans - kAcCoefficients;
+    for (int k = 1; k <= kAcCoefficients; ++k) {
+        const int steps = 1 + std::min(extraSteps, kMostStepsPerCoefficient - 1);
+        extraSteps -= steps - 1;
+        script.push_back(Scan(0, k, k, 0, steps - 1));
+        for (int bit = steps - 2; bit >= 0; --bit)
+            script.push_back(Scan(0, k, k, bit + 1, bit));
+    }
+    return script;
+}
+
+// EncodeJpeg with the script made (empty for libjpeg's own): a function of its own, as it calls
+// setjmp, so that nothing the script's making leaves in registers is lost to the longjmp.
+std::vector<std::uint8_t> Encode(const RgbImage& image, const JpegWriteOptions& options,
+                                 const std::vector<jpeg_scan_info>& script)
+{
     // Everything the longjmp may skip over lives outside the setjmp scope.
     jpeg_compress_struct cinfo{};
     ErrorManager err{};
@@ -68,6 +114,10 @@ std::vector<std::uint8_t> EncodeJpeg(const RgbImage& image, const JpegWriteOptio
     jpeg_set_quality(&cinfo, options.quality, TRUE);
     if (options.cmyk) cinfo.write_Adobe_marker = TRUE;
     if (options.progressive) jpeg_simple_progression(&cinfo);
+    if (!script.empty()) {
+        cinfo.scan_info = script.data();
+        cinfo.num_scans = static_cast<int>(script.size());
+    }
     if (options.arithmetic) cinfo.arith_code = TRUE;
     jpeg_start_compress(&cinfo, TRUE);
 
@@ -102,6 +152,18 @@ std::vector<std::uint8_t> EncodeJpeg(const RgbImage& image, const JpegWriteOptio
     std::vector<std::uint8_t> bytes(out, out + outSize);
     std::free(out);
     return bytes;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> EncodeJpeg(const RgbImage& image, const JpegWriteOptions& options)
+{
+    if (image.width <= 0 || image.height <= 0 ||
+        image.rgb.size() != static_cast<size_t>(image.width) * image.height * 3)
+        throw std::runtime_error("EncodeJpeg: bad image size");
+    if (options.progressiveScans == 0) return Encode(image, options, {});
+    const int channels = options.cmyk ? 4 : options.grayscale ? 1 : 3;
+    return Encode(image, options, ScanScript(options.progressiveScans, channels));
 }
 
 void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)

@@ -9,7 +9,8 @@
 namespace demo {
 
 // Interleaved RGB, 3 bytes a pixel, rows from the top.
-struct RgbImage {
+struct RgbImage
+{
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgb;
@@ -25,12 +26,17 @@ struct RgbImage {
     }
 };
 
-struct JpegWriteOptions {
+struct JpegWriteOptions
+{
     int quality = 85;
     bool progressive = false;
     bool arithmetic = false; // arithmetic entropy coding instead of Huffman
     bool grayscale = false;  // one channel, from the luminance
     bool cmyk = false;       // four channels, Adobe-style inverted CMYK as Photoshop writes it
+    // When not 0, a progressive file of exactly this many scans instead of libjpeg's script (10
+    // for colour, 6 for grey): the first channel's coefficients come apart into ever more scans,
+    // each bit of each coefficient in one at most (694 for grey at the most).
+    int progressiveScans = 0;
 };
 
 // Throws std::runtime_error when libjpeg refuses.

@@ -95,6 +95,21 @@ void OnMessage(j_common_ptr cinfo, int level)
 // A library does not write to stderr; everything worth saying becomes a PictureError.
 void OnOutputMessage(j_common_ptr) {}
 
+// libjpeg calls this before each row of picture data it reads, and has counted the scan's SOS
+// marker by then, so a file with too many scans stops as its first scan past the cap begins.
+// Only decoders come here: the session's progress manager is installed on nothing else.
+void OnProgress(j_common_ptr cinfo)
+{
+    const int scan = reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number;
+    if (scan <= kMaxScans) return;
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    err->pub.msg_code = 0; // a message of ours, not one of libjpeg's codes
+    std::snprintf(err->message, sizeof err->message,
+                  "too many scans: more than %d in the picture data (encoders write about 10)",
+                  kMaxScans);
+    std::longjmp(err->jump, 1);
+}
+
 const char* SofKind(int marker)
 {
     switch (marker) {
@@ -161,6 +176,7 @@ public:
 
     jpeg_decompress_struct cinfo{};
     ErrorManager err{};
+    jpeg_progress_mgr progress{};
 };
 
 bool ReadHeaderPhase(Session& s, std::span<const std::uint8_t> bytes)
@@ -168,6 +184,10 @@ bool ReadHeaderPhase(Session& s, std::span<const std::uint8_t> bytes)
     if (setjmp(s.err.jump)) return false;
     jpeg_create_decompress(&s.cinfo);
     s.cinfo.mem->max_memory_to_use = kMaxLibjpegMemory;
+    // Installed before any picture data is read: the header read stops at the first scan, the
+    // decodes run through every scan, and each goes through the same cap.
+    s.progress.progress_monitor = OnProgress;
+    s.cinfo.progress = &s.progress;
     jpeg_mem_src(&s.cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&s.cinfo, TRUE);
     return true;

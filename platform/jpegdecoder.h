@@ -3,10 +3,10 @@
 // every picture on a disc the same way the windows will show it.
 //
 // Pictures come from a disc we did not make, so nothing here trusts a file: every libjpeg error
-// becomes a PictureError, and what a picture may allocate is capped before anything is
-// allocated. Damaged picture data that libjpeg still decodes (a truncated file, a bad code) is
-// no error: the picture comes back with its undecoded part grey, as every viewer shows it, and
-// with a note of the damage for the disc's author.
+// becomes a PictureError, what a picture may allocate is capped before anything is allocated,
+// and so is the number of scans libjpeg may decode. Damaged picture data that libjpeg still decodes
+// (a truncated file, a bad code) is no error: the picture comes back with its undecoded part grey,
+// as every viewer shows it, and with a note of the damage for the disc's author.
 
 #include "catalogue/wholefile.h"
 
@@ -64,6 +64,16 @@ inline constexpr std::size_t kMaxDecodedBytes = std::size_t{256} << 20;
 // Cap on the size of a picture file read into memory. A JPEG bigger than a quarter of the decoded
 // cap would almost surely decode past it anyway, and reading it would cost that much memory first.
 inline constexpr std::size_t kMaxFileBytes = kMaxDecodedBytes / 4;
+
+// Cap on the scans of a picture's data. libjpeg decodes every scan of a progressive file over the
+// whole picture before it gives the first row, at any preview scale, so the work grows with scans
+// times pixels, and the caps above let through a legal 8192 x 8192 file that sends each
+// coefficient bit by bit in 694 scans, which takes libjpeg 9 s. Real encoders write about 10 scans
+// for a progressive file; libjpeg's own scripts write 6 for grey, 10 for colour and 18 for CMYK,
+// the most for the four channels a picture may have here. 64 is well above all of them, and as the
+// scans are counted when libjpeg reaches them, a refused file costs the decoding of its first 64:
+// a tenth of that 9 s on the file above, whose first scans are its dearest.
+inline constexpr int kMaxScans = 64;
 
 // Throws PictureError("picture too large: W x H pixels ...") when a picture of that size would
 // pass kMaxDecodedBytes once decoded.

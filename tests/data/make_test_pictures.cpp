@@ -200,6 +200,11 @@ try {
                     baseline.begin() + static_cast<std::ptrdiff_t>(sof.offset + sof.length)));
     }
 
+    // A legal progressive file with far more scans than any encoder writes, each of its first
+    // coefficients sent bit by bit: the decoder must refuse it before decoding them all, which on
+    // a large picture takes seconds.
+    Write(folder, "progressive-600-scans.jpg", encode({.progressiveScans = 600}));
+
     // Headers that promise what we cannot or will not decode.
     {
         const std::size_t sof = FindSof(Segments(baseline)).offset;

@@ -362,6 +362,7 @@ TEST(LoadFullPictureTest, TrickyFiles)
         {"marker-inside-picture-data.jpg", true},
         {"truncated-in-header.jpg", false},
         {"60000x60000-header.jpg", false},
+        {"progressive-600-scans.jpg", false},
         {"zero-height-header.jpg", false},
         {"12bit-header.jpg", false},
         {"lossless-sof3.jpg", false},

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -159,6 +160,7 @@ const PictureFileCase kPictureFiles[] = {
             "Corrupt JPEG data: premature end of data segment"),
     Undecodable("60000x60000-header.jpg", 60000, 60000, false,
                 "picture too large: 60000 x 60000 pixels"),
+    Undecodable("progressive-600-scans.jpg", 48, 32, true, "too many scans: more than"),
 
     BadHeader("truncated-in-header.jpg", "Premature end of JPEG file"),
     BadHeader("12bit-header.jpg", "Unsupported JPEG data precision 12"),
@@ -270,13 +272,19 @@ TEST_P(PictureFileTest, DecodingFromMemoryAgreesWithTheFile)
     ExpectPicture(platform::DecodeJpeg(bytes), 48, 32);
 }
 
+// A file's name as a test's name, which may hold only letters, digits and '_'.
+std::string TestNameOf(std::string name)
+{
+    std::replace_if(
+        name.begin(), name.end(), [](unsigned char ch) { return !std::isalnum(ch); }, '_');
+    return name;
+}
+
 std::string CaseName(const testing::TestParamInfo<PictureFileCase>& info)
 {
     std::string name = info.param.file;
     name.resize(name.size() - 4); // ".jpg"
-    std::replace_if(
-        name.begin(), name.end(), [](unsigned char ch) { return !std::isalnum(ch); }, '_');
-    return name;
+    return TestNameOf(name);
 }
 
 INSTANTIATE_TEST_SUITE_P(TestData, PictureFileTest, testing::ValuesIn(kPictureFiles), CaseName);
@@ -436,6 +444,201 @@ TEST(DecodedSizeCap, PreviewOfAPictureTooLargeAtFullSizeIsRefused)
     EXPECT_EQ(platform::ReadJpegHeader(bytes).width, 8193);
     EXPECT_TRUE(ThrowsSaying([&] { platform::DecodeJpegScaled(bytes, 16, 16); },
                              "picture too large: 8193 x 8192 pixels"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The cap on scans.
+
+// The picture of the test files, as a progressive file of that many scans.
+std::vector<std::uint8_t> PictureWithScans(int scans, bool grayscale = false)
+{
+    demo::RgbImage image(48, 32);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            image.Set(x, y, x < 16 ? 255 : 0, x >= 16 && x < 32 ? 255 : 0, x >= 32 ? 255 : 0);
+    return demo::EncodeJpeg(image, {.grayscale = grayscale, .progressiveScans = scans});
+}
+
+TEST(ScanCap, DecodesUpToTheCapAndRefusesPastIt)
+{
+    const std::string refusal = "too many scans: more than " + std::to_string(platform::kMaxScans);
+    const struct
+    {
+        int scans;
+        bool grayscale;
+        bool refused;
+    } cases[] = {
+        {12, false, false},
+        {platform::kMaxScans, false, false},
+        {platform::kMaxScans, true, false},
+        {platform::kMaxScans + 1, false, true},
+        {platform::kMaxScans + 1, true, true},
+        {694, true, true}, // each bit of each coefficient of a grey picture in a scan of its own
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.scans) + (c.grayscale ? " scans, grey" : " scans"));
+        const std::vector<std::uint8_t> bytes = PictureWithScans(c.scans, c.grayscale);
+        // The header read stops before the picture data, where the scans are.
+        EXPECT_TRUE(platform::ReadJpegHeader(bytes).progressive);
+        if (c.refused) {
+            EXPECT_TRUE(ThrowsSaying([&] { platform::DecodeJpeg(bytes); }, refusal));
+            EXPECT_TRUE(ThrowsSaying([&] { platform::DecodeJpegScaled(bytes, 12, 8); }, refusal));
+            continue;
+        }
+        const DecodedPicture full = platform::DecodeJpeg(bytes);
+        ASSERT_EQ(full.width, 48);
+        EXPECT_EQ(full.damage, "");
+        const Rgb green = c.grayscale ? kGreenGrey : kGreen;
+        EXPECT_TRUE(IsNear(PixelAt(full, 24, 16), green));
+        const DecodedPicture preview = platform::DecodeJpegScaled(bytes, 12, 8);
+        ASSERT_EQ(preview.width, 12);
+        EXPECT_TRUE(IsNear(PixelAt(preview, 6, 4), green));
+    }
+}
+
+// The offset of the nth (from 0) start-of-scan marker.
+std::size_t NthScanOffset(const std::vector<std::uint8_t>& jpeg, int nth)
+{
+    // Picture data stuffs every 0xFF it holds, and the encoder's tables hold none.
+    const std::uint8_t sos[] = {0xFF, 0xDA};
+    auto at = jpeg.begin();
+    for (int i = 0;; ++i) {
+        at = std::search(at, jpeg.end(), std::begin(sos), std::end(sos));
+        if (at == jpeg.end() || i == nth) break;
+        ++at;
+    }
+    return static_cast<std::size_t>(at - jpeg.begin());
+}
+
+// The refusal comes as the first scan past the cap begins, not once libjpeg has read the whole
+// file: a scan that names no channel of the picture, which libjpeg refuses when it reaches it,
+// is never reached when it comes after the cap.
+TEST(ScanCap, RefusesBeforeReadingThePictureDataPastTheCap)
+{
+    const std::vector<std::uint8_t> bytes = PictureWithScans(platform::kMaxScans + 20);
+    const struct
+    {
+        int brokenScan; // from 0
+        const char* error;
+    } cases[] = {
+        {platform::kMaxScans - 1, "Invalid component ID"},
+        {platform::kMaxScans + 10, "too many scans"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("scan " + std::to_string(c.brokenScan + 1) + " broken");
+        std::vector<std::uint8_t> broken = bytes;
+        const std::size_t sos = NthScanOffset(broken, c.brokenScan);
+        ASSERT_LT(sos, broken.size());
+        broken[sos + 5] = 0x7F; // the identifier of the scan's first channel
+        EXPECT_TRUE(ThrowsSaying([&] { platform::DecodeJpeg(broken); }, c.error));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Outside pictures, from JPEG_CORPORA_DIR when it is there.
+
+const std::filesystem::path kCorpora = JPEG_CORPORA_DIR;
+
+// The legal picture that made the cap: 8192 x 8192 grey, exactly at the size cap, 694 scans.
+TEST(ScanCap, RefusesTheLargePictureWithSixHundredNinetyFourScans)
+{
+    const auto path = kCorpora / "progressive-694-scans.jpg";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is missing";
+    const platform::JpegHeader header = platform::ReadJpegFileHeader(path);
+    EXPECT_EQ(header.width, 8192);
+    EXPECT_EQ(header.height, 8192);
+    EXPECT_TRUE(header.progressive);
+    const std::string prefix = path.string() + ": ";
+    EXPECT_TRUE(ThrowsSaying([&] { platform::DecodeJpegFileScaled(path, 292, 217); },
+                             "too many scans", prefix));
+    EXPECT_TRUE(ThrowsSaying([&] { platform::DecodeJpegFile(path); }, "too many scans", prefix));
+}
+
+// What a decode gave: a picture of the size the header promised, or an error worth showing.
+testing::AssertionResult PictureOrClearError(const std::function<DecodedPicture()>& decode,
+                                             int width, int height)
+{
+    try {
+        const DecodedPicture picture = decode();
+        if (picture.width != width || picture.height != height)
+            return testing::AssertionFailure() << "a " << picture.width << " x " << picture.height
+                                               << " picture, not " << width << " x " << height;
+        return EveryPixelOpaque(picture);
+    } catch (const PictureError& e) {
+        const std::string message = e.what();
+        // libjpeg's text for a code it has no message for, or a message cut short.
+        if (message.size() < 10 || message.find("Bogus message code") != std::string::npos)
+            return testing::AssertionFailure() << "unclear message \"" << message << "\"";
+        for (const unsigned char ch : message)
+            if (ch < 0x20 || ch >= 0x7F)
+                return testing::AssertionFailure() << "unprintable byte in \"" << message << "\"";
+        return testing::AssertionSuccess();
+    }
+}
+
+// Every file of libjpeg-turbo's corpus of decoder bugs, each of which once crashed, hung or
+// misled a decoder: read, decoded at full size and as the smallest preview, with no crash, each
+// giving a picture or a clear error.
+struct CorpusFile
+{
+    std::filesystem::path path;
+};
+
+// Names in test output instead of whole paths.
+void PrintTo(const CorpusFile& file, std::ostream* os)
+{
+    *os << file.path.filename().string();
+}
+
+std::vector<CorpusFile> JpegBugs()
+{
+    std::vector<CorpusFile> files;
+    std::error_code missing;
+    for (const auto& entry : std::filesystem::directory_iterator(kCorpora / "jpeg-bugs", missing))
+        files.push_back({entry.path()});
+    std::sort(files.begin(), files.end(),
+              [](const CorpusFile& a, const CorpusFile& b) { return a.path < b.path; });
+    return files;
+}
+
+class JpegBugsTest : public testing::TestWithParam<CorpusFile>
+{
+};
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(JpegBugsTest);
+
+TEST_P(JpegBugsTest, GivesAPictureOrAClearError)
+{
+    const std::vector<std::uint8_t> bytes = FileBytes(GetParam().path);
+    int width = 0, height = 0;
+    try {
+        const platform::JpegHeader header = platform::ReadJpegHeader(bytes);
+        width = header.width;
+        height = header.height;
+    } catch (const PictureError&) {
+        // The decodes must say so too, which PictureOrClearError tells from a picture.
+    }
+    const int eighths = platform::ChooseScaleEighths(width, height, 1, 1);
+    EXPECT_TRUE(PictureOrClearError([&] { return platform::DecodeJpeg(bytes); }, width, height));
+    EXPECT_TRUE(PictureOrClearError([&] { return platform::DecodeJpegScaled(bytes, 1, 1); },
+                                    platform::ScaledSide(width, eighths),
+                                    platform::ScaledSide(height, eighths)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, JpegBugsTest, testing::ValuesIn(JpegBugs()),
+                         [](const testing::TestParamInfo<CorpusFile>& info) {
+                             // Numbered, as two names may differ only where '_' stands or
+                             // past the cut that keeps CTest's lines short.
+                             return std::to_string(info.index) + "_" +
+                                    TestNameOf(info.param.path.filename().string().substr(0, 40));
+                         });
+
+// The sweep above covers the whole corpus, or skips when it is not there.
+TEST(JpegBugsCorpus, EveryFileIsTried)
+{
+    if (JpegBugs().empty())
+        GTEST_SKIP() << kCorpora / "jpeg-bugs"
+                     << " is missing or empty";
+    EXPECT_EQ(JpegBugs().size(), 277u) << "the corpus's README counts 277 files";
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The checker as disc authors and scripts run it: exit status, output and JSON.
 
 #include "demo/jpegwriter.h"
+#include "platform/jpegdecoder.h"
 #include "tests/tools/checkerfixture.h"
 
 #include <QJsonArray>
@@ -39,13 +40,22 @@ std::string Quote(const std::filesystem::path& p)
     return "'" + p.string() + "'";
 }
 
-std::vector<std::uint8_t> Picture(int w, int h)
+std::vector<std::uint8_t> Picture(int w, int h, const demo::JpegWriteOptions& options = {})
 {
     demo::RgbImage image(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             image.Set(x, y, static_cast<std::uint8_t>(x * 7), 90, 200);
-    return demo::EncodeJpeg(image);
+    return demo::EncodeJpeg(image, options);
+}
+
+// The line of the output that starts so, empty when there is none.
+std::string LineStarting(const std::string& out, const std::string& start)
+{
+    const std::size_t at = out.starts_with(start) ? 0 : out.find("\n" + start);
+    if (at == std::string::npos) return {};
+    const std::size_t begin = at == 0 ? 0 : at + 1;
+    return out.substr(begin, out.find('\n', begin) - begin);
 }
 
 void WritePicture(const TempDisc& disc, const std::string& relative,
@@ -91,6 +101,28 @@ TEST(DisccheckCliTest, ExitStatusTellsErrorsFromWarnings)
     r = Disccheck(Quote(disc.Root()));
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.out.find("Data/Java/Data/game/foto.jpg: error: not a decodable JPEG picture"),
+              std::string::npos)
+        << r.out;
+    EXPECT_TRUE(r.out.ends_with("1 error, 0 warnings\n")) << r.out;
+}
+
+// A legal progressive picture with more scans than the browser's decoder takes never shows: an
+// error that names the file and the reason, while a progressive picture as encoders write it
+// passes.
+TEST(DisccheckCliTest, PictureWithTooManyScansIsAnError)
+{
+    TempDisc disc;
+    testsupport::WriteCleanCatalogue(disc);
+    disc.Write("DB/dbjava.mob", "1@Game@game@d\n");
+    disc.MakeFolder("Data/Java/Data/game");
+    WritePicture(disc, "Data/Java/Data/game/pic1.jpg", Picture(40, 30, {.progressiveScans = 600}));
+    WritePicture(disc, "Data/Java/Data/game/foto.jpg", Picture(40, 30, {.progressive = true}));
+
+    const Result r = Disccheck(Quote(disc.Root()));
+    EXPECT_EQ(r.status, 1) << r.out;
+    const std::string line =
+        LineStarting(r.out, "Data/Java/Data/game/pic1.jpg: error: not a decodable JPEG picture: ");
+    EXPECT_NE(line.find("too many scans: more than " + std::to_string(platform::kMaxScans)),
               std::string::npos)
         << r.out;
     EXPECT_TRUE(r.out.ends_with("1 error, 0 warnings\n")) << r.out;
