@@ -77,8 +77,8 @@ demo::RgbImage Photograph(int width, int height, int number)
         for (int x = 0; x < width; ++x) {
             if (y < strip) {
                 const int cell = x * picturebench::kCodeCells / width;
-                const auto& c = (number >> cell) & 1 ? picturebench::kBitSet
-                                                     : picturebench::kBitClear;
+                const auto& c =
+                    (number >> cell) & 1 ? picturebench::kBitSet : picturebench::kBitClear;
                 image.Set(x, y, c[0], c[1], c[2]);
                 continue;
             }

@@ -39,7 +39,6 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -101,7 +100,8 @@ public:
         if (child_ == 0) {
             close(ConnectionNumber(d_));
             execvp(argv[0], argv);
-            std::fprintf(stderr, "pictureprobe: cannot run %s: %s\n", argv[0], std::strerror(errno));
+            std::fprintf(stderr, "pictureprobe: cannot run %s: %s\n", argv[0],
+                         std::strerror(errno));
             _exit(127);
         }
     }
@@ -207,7 +207,8 @@ public:
             auto channel = [p](unsigned long mask) {
                 if (!mask) return 0UL;
                 int shift = 0;
-                while (!((mask >> shift) & 1)) ++shift;
+                while (!((mask >> shift) & 1))
+                    ++shift;
                 unsigned long v = (p & mask) >> shift, max = mask >> shift;
                 return v * 255 / max;
             };
@@ -266,8 +267,7 @@ public:
     // `slice` (or at once when something came).
     void Pump(double pingMs, std::chrono::microseconds slice = std::chrono::microseconds(500))
     {
-        if (pingMs > 0 && (pingSent_.empty() ||
-                           Ms(Clock::now() - pingSent_.back()) >= pingMs))
+        if (pingMs > 0 && (pingSent_.empty() || Ms(Clock::now() - pingSent_.back()) >= pingMs))
             SendPing();
         if (!XPending(d_)) {
             pollfd p{ConnectionNumber(d_), POLLIN, 0};
@@ -284,8 +284,8 @@ public:
                 break;
             case ConfigureRequest: {
                 const XConfigureRequestEvent& r = e.xconfigurerequest;
-                XWindowChanges changes{r.x, r.y, r.width, r.height, r.border_width, r.above,
-                                       r.detail};
+                XWindowChanges changes{r.x,     r.y,     r.width, r.height, r.border_width,
+                                       r.above, r.detail};
                 XConfigureWindow(d_, r.window, unsigned(r.value_mask), &changes);
                 XFlush(d_);
                 break;
@@ -403,8 +403,9 @@ int Steps(Probe& probe, const Rect& frame, int pw, int ph, int steps, int warmup
         shown = WaitForCode(probe, drawn, i, 20000);
         const double ms = Ms(Clock::now() - pressed);
         probe.Key(XK_Down, false);
-        if (shown != i) throw Failure("expected picture " + std::to_string(i) + ", saw " +
-                                      std::to_string(shown));
+        if (shown != i)
+            throw Failure("expected picture " + std::to_string(i) + ", saw " +
+                          std::to_string(shown));
         if (i > warmup) std::printf("STEP %d %.2f\n", i - warmup, ms);
         std::fflush(stdout);
         // A pause as between a user's presses: the window's own timers run in between.
@@ -428,7 +429,8 @@ int Steps(Probe& probe, const Rect& frame, int pw, int ph, int steps, int warmup
             lastSeen = code;
             const Time now = Clock::now();
             for (int j = 1; j <= std::min(code - start, int(sentAt.size())); ++j)
-                if (latency[size_t(j - 1)] < 0) latency[size_t(j - 1)] = Ms(now - sentAt[size_t(j - 1)]);
+                if (latency[size_t(j - 1)] < 0)
+                    latency[size_t(j - 1)] = Ms(now - sentAt[size_t(j - 1)]);
         }
     };
     while (int(sentAt.size()) < keys) {
@@ -455,8 +457,8 @@ int Steps(Probe& probe, const Rect& frame, int pw, int ph, int steps, int warmup
     }
     for (int j = 1; j <= keys; ++j)
         std::printf("HOLD_KEY %d %.2f\n", j, latency[size_t(j - 1)]);
-    std::printf("HOLD keys %d shown %d max_behind %d catch_up_ms %.2f\n", keys, distinct,
-                maxBehind, latency.back());
+    std::printf("HOLD keys %d shown %d max_behind %d catch_up_ms %.2f\n", keys, distinct, maxBehind,
+                latency.back());
     return 0;
 }
 
@@ -496,7 +498,7 @@ int Stalls(Probe& probe, int items, const std::vector<std::string>& names, doubl
     double worst = 0;
     Time worstAt{};
     double stepWorst = 0;
-    Time settleMark{};     // answers to pings sent after this count towards settling
+    Time settleMark{}; // answers to pings sent after this count towards settling
     std::optional<Time> firstAnswer;
     bool settled = false;
     probe.onAnswer = [&](const Probe::Answer& a) {
@@ -611,7 +613,8 @@ int Screenshots(Probe& probe, const Rect& frame, int times)
     auto waitFor = [&](const std::function<bool()>& done, const char* what) {
         const Time deadline = Clock::now() + std::chrono::seconds(60);
         while (!done()) {
-            if (Clock::now() > deadline) throw Failure(std::string("timed out waiting for ") + what);
+            if (Clock::now() > deadline)
+                throw Failure(std::string("timed out waiting for ") + what);
             if (!stray.empty()) throw Failure("a window \"" + stray + "\" came up");
             probe.Pump(0);
         }
@@ -647,11 +650,12 @@ int Screenshots(Probe& probe, const Rect& frame, int times)
 
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: pictureprobe steps --frame X,Y,W,H --picture W,H [--steps N] [--warmup N]\n"
-                 "                          [--hold SECONDS] [--rate PER_SECOND] -- PROGRAM [ARGS...]\n"
-                 "       pictureprobe stalls --items N [--names FILE] [--ping-ms MS] -- PROGRAM [ARGS...]\n"
-                 "       pictureprobe screenshots --frame X,Y,W,H [--times N] -- PROGRAM [ARGS...]\n");
+    std::fprintf(
+        stderr,
+        "usage: pictureprobe steps --frame X,Y,W,H --picture W,H [--steps N] [--warmup N]\n"
+        "                          [--hold SECONDS] [--rate PER_SECOND] -- PROGRAM [ARGS...]\n"
+        "       pictureprobe stalls --items N [--names FILE] [--ping-ms MS] -- PROGRAM [ARGS...]\n"
+        "       pictureprobe screenshots --frame X,Y,W,H [--times N] -- PROGRAM [ARGS...]\n");
     return 2;
 }
 
@@ -700,8 +704,8 @@ int main(int argc, char** argv)
         probe.Start(argv + first + 1);
         int status = 2;
         if (mode == "steps") {
-            status = Steps(probe, frame, pw, ph, int(number("steps", 50)),
-                           int(number("warmup", 3)), number("hold", 0), number("rate", 30));
+            status = Steps(probe, frame, pw, ph, int(number("steps", 50)), int(number("warmup", 3)),
+                           number("hold", 0), number("rate", 30));
         } else if (mode == "stalls") {
             std::vector<std::string> names;
             if (options.count("names")) {
