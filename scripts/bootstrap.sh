@@ -3,7 +3,8 @@
 # This is the only list of them; it installs only what is missing, so a second run is quick.
 set -eu
 
-# libx11-dev: bench/firstframe watches the screen through Xlib.
+# libx11-dev: bench/firstframe watches the screen through Xlib. libxtst-dev: bench/pictureprobe
+# presses keys and clicks through the X server's own input (XTest).
 # xorriso: mkdisc writes disc images with it. desktop-file-utils, appstream, man-db: the checks
 # of the installed desktop entry, metainfo and manual pages. dpkg-dev: CPack asks its
 # dpkg-shlibdeps for the package's dependencies, and file for which files are programs;
@@ -17,7 +18,7 @@ packages="
   libicu-dev
   libjpeg62-turbo-dev
   libgtest-dev libbenchmark-dev
-  xvfb xdotool x11-utils libx11-dev
+  xvfb xdotool x11-utils libx11-dev libxtst-dev
   fonts-dejavu-core fontconfig
   bc
   xorriso

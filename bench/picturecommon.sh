@@ -1,0 +1,64 @@
+# What the picture benchmarks share (sourced by bench/keysteps.sh, bench/stalls.sh and
+# bench/screenshotmemory.sh, after they set BUILD and NAME): the programs, a temporary folder
+# in $tmp, a private Xvfb display, and the preview frame's place on the screen.
+
+# The runs happen on the disc's root, as the disc starts the program: every path absolute.
+BUILD=$(realpath "$BUILD") || exit 1
+DISCBROWSER="$BUILD/bin/discbrowser"
+PICTUREDISC="$BUILD/bench/picturedisc"
+PICTUREPROBE="$BUILD/bench/pictureprobe"
+LAYOUT="$BUILD/tools/layout.json"
+
+for f in "$DISCBROWSER" "$PICTUREDISC" "$PICTUREPROBE"; do
+    [ -x "$f" ] || { echo "$NAME: no $f; build first (cmake --build $BUILD)" >&2; exit 1; }
+done
+[ -r "$LAYOUT" ] || { echo "$NAME: no window layout at $LAYOUT; build first" >&2; exit 1; }
+command -v Xvfb >/dev/null || { echo "$NAME: Xvfb is missing (scripts/bootstrap.sh)" >&2; exit 1; }
+
+tmp=""
+xvfb_pid=""
+cleanup()
+{
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    [ -n "$tmp" ] && rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/$NAME-bench.XXXXXX") || exit 1
+mkdir -m 700 "$tmp/runtime"
+export XDG_RUNTIME_DIR="$tmp/runtime"
+export QT_QPA_PLATFORM=xcb
+
+# The preview frame on the screen, from the program's own layout table: FRAME=X,Y,W,H. There is
+# no window manager, so the window lands where it asks to be.
+FRAME=$(/usr/bin/python3 -c '
+import json, sys
+layout = json.load(open(sys.argv[1]))
+w, c = layout["window"], layout["controls"]["ImageShot"]
+print("%d,%d,%d,%d" % (w["x"] + c["windowX"], w["y"] + c["windowY"], c["width"], c["height"]))
+' "$LAYOUT") || { echo "$NAME: cannot read $LAYOUT" >&2; exit 1; }
+
+# start_xvfb: a display of our own, 24 bits deep, in DISPLAY.
+start_xvfb()
+{
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    tries=0
+    until grep -q '^[0-9][0-9]*$' "$tmp/display" 2>/dev/null; do
+        tries=$((tries + 1))
+        [ "$tries" -ge 100 ] && { echo "$NAME: Xvfb did not start" >&2; exit 1; }
+        sleep 0.1
+    done
+    DISPLAY=:$(cat "$tmp/display")
+    export DISPLAY
+}
+
+# stats FILE: the count, median and worst of the numbers in FILE, one a line.
+stats()
+{
+    sort -g "$1" | awk '{ v[NR] = $1 }
+        END { if (NR == 0) { print "0 0 0"; exit }
+              m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+              printf "%d %.1f %.1f\n", NR, m, v[NR] }'
+}
