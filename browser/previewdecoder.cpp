@@ -29,6 +29,7 @@ PreviewDecoder::~PreviewDecoder()
     {
         const std::lock_guard lock(mutex_);
         stopping_ = true;
+        ++asked_; // a decode under way stops at its next row
         pending_.reset();
     }
     wake_.notify_one();
@@ -107,14 +108,17 @@ void PreviewDecoder::Keep(const Request& r, const Outcome& outcome)
     }
 }
 
-PreviewDecoder::Outcome PreviewDecoder::Decode(const Request& r)
+std::optional<PreviewDecoder::Outcome> PreviewDecoder::Decode(const Request& r, unsigned number)
 {
+    const platform::WhileWanted wanted([this, number] { return asked_ == number; });
     Outcome outcome;
     try {
         const auto header = platform::ReadPictureHeader(files_, r.windowsPath);
         outcome.full = QSize(header.width, header.height);
         outcome.image = platform::LoadPreview(
             files_, r.windowsPath, DecodeSizeFor(outcome.full, r.frame, r.stretch, r.proportional));
+    } catch (const platform::DecodeAbandoned&) {
+        return std::nullopt;
     } catch (const std::exception& e) {
         outcome.image = QImage();
         outcome.error = QString::fromUtf8(e.what());
@@ -133,7 +137,9 @@ void PreviewDecoder::Work()
             job.swap(pending_);
         }
         std::optional<Outcome> known = Cached(job->wanted);
-        Outcome outcome = known ? std::move(*known) : Decode(job->wanted);
+        std::optional<Outcome> decoded = known ? known : Decode(job->wanted, job->number);
+        if (!decoded) continue; // overtaken half-way
+        Outcome outcome = std::move(*decoded);
         if (!known) {
             const std::lock_guard lock(mutex_);
             Keep(job->wanted, outcome);
@@ -159,9 +165,10 @@ void PreviewDecoder::Work()
                                 [&](const Entry& e) { return Same(e.request, next); }))
                     continue;
             }
-            const Outcome ahead = Decode(next);
+            const std::optional<Outcome> ahead = Decode(next, job->number);
+            if (!ahead) break;
             const std::lock_guard lock(mutex_);
-            Keep(next, ahead);
+            Keep(next, *ahead);
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <list>
@@ -77,7 +78,8 @@ private:
         unsigned number = 0;
     };
     void Work();
-    Outcome Decode(const Request& r);
+    // Empty when the decode was given up because request `number` was overtaken.
+    std::optional<Outcome> Decode(const Request& r, unsigned number);
     void Keep(const Request& r, const Outcome& outcome); // under mutex_
 
     struct Entry
@@ -92,7 +94,8 @@ private:
     std::optional<Job> pending_;
     std::list<Entry> cache_; // the most recently used first
     qsizetype cachedBytes_ = 0;
-    unsigned asked_ = 0; // the number of the newest request
+    // The number of the newest request; read by the decodes, which stop once it moves on.
+    std::atomic<unsigned> asked_ = 0;
     bool stopping_ = false;
     bool busy_ = false;
     std::function<void(const Outcome&)> done_;

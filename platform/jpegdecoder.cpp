@@ -36,7 +36,11 @@ struct ErrorManager
     char message[JMSG_LENGTH_MAX];
     char damage[JMSG_LENGTH_MAX + 32]; // the first damage warning
     int damageWarnings;
+    bool abandoned; // stopped because the picture was no longer wanted
 };
+
+// The question WhileWanted asks, for the decodes of this thread.
+thread_local const std::function<bool()>* stillWanted = nullptr;
 
 // libjpeg reports damaged picture data only as warnings and carries on, filling what it could
 // not read with grey (or with the coarse first scans of a progressive file). The window shows
@@ -100,9 +104,13 @@ void OnOutputMessage(j_common_ptr) {}
 // Only decoders come here: the session's progress manager is installed on nothing else.
 void OnProgress(j_common_ptr cinfo)
 {
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    if (stillWanted && !(*stillWanted)()) {
+        err->abandoned = true;
+        std::longjmp(err->jump, 1);
+    }
     const int scan = reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number;
     if (scan <= kMaxScans) return;
-    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
     err->pub.msg_code = 0; // a message of ours, not one of libjpeg's codes
     std::snprintf(err->message, sizeof err->message,
                   "too many scans: more than %d in the picture data (encoders write about 10)",
@@ -169,6 +177,7 @@ public:
     // fake end-of-image marker, and "no image" alone would hide why.
     [[noreturn]] void Fail() const
     {
+        if (err.abandoned) throw DecodeAbandoned();
         if (err.damageWarnings > 0)
             throw PictureError(std::string(err.damage) + "; " + ClearMessage(err));
         throw PictureError(ClearMessage(err));
@@ -353,6 +362,17 @@ std::string PictureReadMessage(const catalogue::FileReadError& error)
         break;
     }
     return "cannot read: " + ErrnoText(error.error());
+}
+
+WhileWanted::WhileWanted(std::function<bool()> wanted)
+    : wanted_(std::move(wanted)), outer_(stillWanted)
+{
+    stillWanted = &wanted_;
+}
+
+WhileWanted::~WhileWanted()
+{
+    stillWanted = outer_;
 }
 
 void UsePictureFile(const std::string& name, const std::function<catalogue::FileBytes()>& read,

@@ -714,3 +714,30 @@ TEST_F(PictureFileReadTest, SaysWhenAFileMayNotBeRead)
 }
 
 } // namespace
+
+namespace {
+
+// A decode that is no longer wanted stops at its next row of picture data; one still wanted, or
+// one on a thread that never asked, runs through.
+TEST(Abandoning, StopsAtTheNextRowOnceNoLongerWanted)
+{
+    const std::vector<std::uint8_t> bytes = FileBytes(kData / "progressive.jpg");
+    {
+        int asked = 0;
+        const platform::WhileWanted wanted([&] { return ++asked <= 3; });
+        EXPECT_THROW(platform::DecodeJpeg(bytes), platform::DecodeAbandoned);
+        EXPECT_EQ(asked, 4); // asked once more, and no further
+        // The header alone decodes no picture data: nothing to give up.
+        EXPECT_NO_THROW(platform::ReadJpegHeader(bytes));
+    }
+    {
+        const platform::WhileWanted wanted([] { return true; });
+        EXPECT_EQ(platform::DecodeJpegScaled(bytes, 12, 8).width, 12);
+    }
+    EXPECT_EQ(platform::DecodeJpeg(bytes).width, 48);
+    // What the picture's own fault is stays a PictureError.
+    const platform::WhileWanted wanted([] { return true; });
+    EXPECT_THROW(platform::DecodeJpeg(FileBytes(kData / "not-a-jpeg.jpg")), platform::PictureError);
+}
+
+} // namespace
