@@ -40,6 +40,7 @@ die()
             echo "e2e: the screen at the failure: $OUT/failure.png" >&2
     fi
     [ -n "$tmp" ] && [ -s "$tmp/app.log" ] && sed 's/^/e2e: discbrowser: /' "$tmp/app.log" >&2
+    [ -n "$tmp" ] && [ -s "$tmp/xvfb.log" ] && tail -n 5 "$tmp/xvfb.log" | sed 's/^/e2e: Xvfb: /' >&2
     exit 1
 }
 
@@ -178,8 +179,22 @@ start_app()
 {
     folder=$1
     shift
-    (cd "$folder" && exec "$@") >"$tmp/app.log" 2>&1 &
-    app_pid=$!
+    tries=0
+    while :; do
+        (cd "$folder" && exec "$@") >"$tmp/app.log" 2>&1 &
+        app_pid=$!
+        # Now and then, with other tests' X servers starting and stopping beside ours, a client
+        # is turned away at connection; the program then ends at once. That says nothing about
+        # the program: try again, and say so.
+        sleep 0.3
+        if app_gone && grep -q 'could not connect to display' "$tmp/app.log" && [ "$tries" -lt 2 ]; then
+            wait "$app_pid" 2>/dev/null
+            tries=$((tries + 1))
+            echo "e2e: the X server turned the program away; starting it again ($(tail -n 3 "$tmp/xvfb.log" 2>/dev/null | tr '\n' ' '))"
+            continue
+        fi
+        return
+    done
 }
 
 # wait_window: the main window's id in $win, once it shows.
