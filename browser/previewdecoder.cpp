@@ -31,6 +31,7 @@ PreviewDecoder::~PreviewDecoder()
         stopping_ = true;
         ++asked_; // a decode under way stops at its next row
         pending_.reset();
+        latest_.reset();
     }
     wake_.notify_one();
     worker_.join();
@@ -58,7 +59,9 @@ void PreviewDecoder::Ask(Request request, std::function<void(const Outcome&)> do
     done_ = std::move(done);
     {
         const std::lock_guard lock(mutex_);
-        pending_ = Job{std::move(request), std::move(ahead), ++asked_};
+        pending_ = Job{std::move(request), std::move(ahead), asked_ + 1};
+        latest_ = pending_;
+        ++asked_;
     }
     wake_.notify_one();
 }
@@ -68,6 +71,7 @@ void PreviewDecoder::Cancel()
     const std::lock_guard lock(mutex_);
     ++asked_;
     pending_.reset();
+    latest_.reset();
     done_ = nullptr;
     busy_ = false;
 }
@@ -110,13 +114,25 @@ void PreviewDecoder::Keep(const Request& r, const Outcome& outcome)
 
 std::optional<PreviewDecoder::Outcome> PreviewDecoder::Decode(const Request& r, unsigned number)
 {
-    const platform::WhileWanted wanted([this, number] { return asked_ == number; });
+    // Asked before each row: cheap while nothing new was asked; once something was, the picture
+    // goes on only if the newest request still wants it, itself or ahead, so that a picture
+    // half decoded ahead is not thrown away just to be begun again.
+    const platform::WhileWanted wanted([this, &r, seen = number, keep = true]() mutable {
+        const unsigned now = asked_;
+        if (now == seen) return keep;
+        seen = now;
+        const std::lock_guard lock(mutex_);
+        keep = latest_ && (Same(latest_->wanted, r) ||
+                           std::any_of(latest_->ahead.begin(), latest_->ahead.end(),
+                                       [&](const Request& a) { return Same(a, r); }));
+        return keep;
+    });
     Outcome outcome;
     try {
-        const auto header = platform::ReadPictureHeader(files_, r.windowsPath);
-        outcome.full = QSize(header.width, header.height);
-        outcome.image = platform::LoadPreview(
-            files_, r.windowsPath, DecodeSizeFor(outcome.full, r.frame, r.stretch, r.proportional));
+        outcome.image = platform::LoadPreviewFitting(
+            files_, r.windowsPath,
+            [&](QSize full) { return DecodeSizeFor(full, r.frame, r.stretch, r.proportional); },
+            outcome.full);
     } catch (const platform::DecodeAbandoned&) {
         return std::nullopt;
     } catch (const std::exception& e) {

@@ -78,7 +78,8 @@ private:
         unsigned number = 0;
     };
     void Work();
-    // Empty when the decode was given up because request `number` was overtaken.
+    // Empty when the decode was given up because request `number` was overtaken by one that
+    // no longer wants this picture, not even ahead.
     std::optional<Outcome> Decode(const Request& r, unsigned number);
     void Keep(const Request& r, const Outcome& outcome); // under mutex_
 
@@ -92,6 +93,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::optional<Job> pending_;
+    std::optional<Job> latest_; // what the window wants now: the newest Ask()
     std::list<Entry> cache_; // the most recently used first
     qsizetype cachedBytes_ = 0;
     // The number of the newest request; read by the decodes, which stop once it moves on.

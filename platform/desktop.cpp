@@ -165,20 +165,15 @@ void UseDiscPicture(DiscFiles& files, std::string_view windowsPath,
 
 } // namespace
 
-JpegHeader ReadPictureHeader(DiscFiles& files, std::string_view windowsPath)
-{
-    JpegHeader header;
-    UseDiscPicture(files, windowsPath,
-                   [&](std::span<const std::uint8_t> bytes) { header = ReadJpegHeader(bytes); });
-    return header;
-}
-
-QImage LoadPreview(DiscFiles& files, std::string_view windowsPath, QSize minimumSize)
+QImage LoadPreviewFitting(DiscFiles& files, std::string_view windowsPath,
+                          const std::function<QSize(QSize)>& sizeFor, QSize& full)
 {
     DecodedPicture picture;
     UseDiscPicture(files, windowsPath, [&](std::span<const std::uint8_t> bytes) {
-        picture = DecodeJpegScaled(bytes, std::max(0, minimumSize.width()),
-                                   std::max(0, minimumSize.height()));
+        const JpegHeader header = ReadJpegHeader(bytes);
+        full = QSize(header.width, header.height);
+        const QSize size = sizeFor(full);
+        picture = DecodeJpegScaled(bytes, std::max(0, size.width()), std::max(0, size.height()));
     });
     return Adopt(std::move(picture));
 }

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -99,10 +100,12 @@ private:
 // (disccheck tells the disc's author).
 QImage LoadPreview(const std::filesystem::path& file, QSize minimumSize);
 
-// The header and the preview of the picture at a disc path, read through `files`. Throw
-// PictureError whose message starts with the file's path, as the file functions do.
-JpegHeader ReadPictureHeader(DiscFiles& files, std::string_view windowsPath);
-QImage LoadPreview(DiscFiles& files, std::string_view windowsPath, QSize minimumSize);
+// The preview of the picture at a disc path, read through `files` once: its header first, then
+// the picture decoded as small as `sizeFor` (given the picture's full size) allows; `full` gets
+// the full size. Throws PictureError whose message starts with the file's path, as the file
+// functions do.
+QImage LoadPreviewFitting(DiscFiles& files, std::string_view windowsPath,
+                          const std::function<QSize(QSize)>& sizeFor, QSize& full);
 
 // The full-size picture, for the screenshot window. Throws PictureError as LoadPreview does.
 QImage LoadFullPicture(const std::filesystem::path& file);

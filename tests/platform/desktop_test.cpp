@@ -401,10 +401,17 @@ TEST(DiscPicturesTest, ReadThroughTheDiscFilesAndNamedByTheirPath)
 
     const std::string path = ".\\DATA\\soft\\abc\\FOTO.jpg";
     EXPECT_EQ(files.ReadFile(path, jpeg.size()).Bytes().size(), jpeg.size());
-    const platform::JpegHeader header = platform::ReadPictureHeader(files, path);
-    EXPECT_EQ(header.width, 640);
-    EXPECT_EQ(header.height, 480);
-    const QImage preview = platform::LoadPreview(files, path, {80, 60});
+    // The decode size is chosen from the header, which the file read once gives first.
+    QSize full, askedFor;
+    const QImage preview = platform::LoadPreviewFitting(
+        files, path,
+        [&](QSize size) {
+            askedFor = size;
+            return QSize(80, 60);
+        },
+        full);
+    EXPECT_EQ(askedFor, QSize(640, 480));
+    EXPECT_EQ(full, QSize(640, 480));
     EXPECT_EQ(preview.size(), QSize(80, 60));
     EXPECT_TRUE(RedThenBlue(preview));
 
@@ -421,7 +428,9 @@ TEST(DiscPicturesTest, ReadThroughTheDiscFilesAndNamedByTheirPath)
     for (const auto& [windowsPath, message] : failures) {
         SCOPED_TRACE(windowsPath);
         try {
-            platform::LoadPreview(files, windowsPath, {80, 60});
+            QSize full;
+            platform::LoadPreviewFitting(
+                files, windowsPath, [](QSize) { return QSize(80, 60); }, full);
             ADD_FAILURE() << "no error";
         } catch (const platform::PictureError& e) {
             EXPECT_EQ(e.what(), message);
