@@ -150,11 +150,11 @@ int main(int argc, char** argv)
     // The taskbar shows the window's title: the application title, as the desktop expects.
     Form1.setWindowTitle(title);
     reporter.SetParent(&Form1);
-    // Each preview click makes its own screenshot window, which loads the full-size picture of
-    // Form1's current item when it is activated and is released once it closes. Form1 is its
-    // transient parent, so that no window manager puts the modal window behind the main one,
-    // which would then look hung.
-    Form1.Details().SetScreenshotOpener([&Form1, &reporter] {
+    // Each preview click makes its own screenshot window once the full-size picture of Form1's
+    // current item is decoded, on another thread; the window shows it at its first activation
+    // and is released once it closes. Form1 is its transient parent, so that no window manager
+    // puts the modal window behind the main one, which would then look hung.
+    Form1.Details().SetScreenshotOpener([&Form1, &reporter](const QImage& picture) {
         auto* screenshot = new viewer::TForm2(
             [&Form1]() -> std::optional<std::filesystem::path> {
                 const auto file = Form1.Details().FullPictureFile();
@@ -162,6 +162,7 @@ int main(int argc, char** argv)
                 return file;
             },
             reporter, &Form1);
+        screenshot->SetPrepared(picture);
         screenshot->setAttribute(Qt::WA_DeleteOnClose);
         screenshot->exec();
     });

@@ -23,7 +23,7 @@ ItemDetails::ItemDetails(const DetailsControls& controls, const catalogue::Catal
                          platform::DiscFiles& files, platform::Opener& opener,
                          platform::ErrorReporter& reporter, Choice choice)
     : c_(controls), catalogue_(catalogue), files_(files), opener_(opener), reporter_(reporter),
-      choice_(std::move(choice)), decoder_(files)
+      choice_(std::move(choice)), decoder_(files), fullDecoder_(files)
 {
 }
 
@@ -186,8 +186,18 @@ void ItemDetails::ImageShotMouseMove()
 void ItemDetails::ImageShotClick()
 {
     BuildFullPicturePath();
-    if (!files_.FileExists(fullPicturePath_.toStdString())) return;
-    if (openScreenshot_) openScreenshot_();
+    const std::string path = fullPicturePath_.toStdString();
+    if (!files_.FileExists(path)) return;
+    // Neither switch: the picture at its own size. The window opens once it is decoded; the
+    // main window goes on meanwhile, and a second click asks again.
+    fullDecoder_.Ask({path, {}, false, false},
+                     [this, path](const PreviewDecoder::Outcome& outcome) {
+                         // The window shows the current item's picture: if the selection moved
+                         // on meanwhile, it decodes that one itself.
+                         BuildFullPicturePath();
+                         const bool same = fullPicturePath_.toStdString() == path;
+                         if (openScreenshot_) openScreenshot_(same ? outcome.image : QImage());
+                     });
 }
 
 void ItemDetails::SetWide(bool wide)

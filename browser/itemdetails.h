@@ -62,6 +62,8 @@ public:
 
     // True while the chosen item's preview is being decoded: the frame is empty until then.
     bool PictureComing() const { return decoder_.Busy(); }
+    // True from a click on the preview until the screenshot window has its picture.
+    bool ScreenshotComing() const { return fullDecoder_.Busy(); }
     // The path of the preview last decided on; the only picture cache.
     const std::string& ShownPicturePath() const { return shownPicturePath_; }
     // The Windows path of the current row's full-size picture, as last built.
@@ -71,7 +73,12 @@ public:
 
     // Shows the screenshot window for the current full-size picture; the app decides what
     // that window is.
-    void SetScreenshotOpener(std::function<void()> open) { openScreenshot_ = std::move(open); }
+    // The full-size picture is decoded on a thread of its own first; `open` gets it (null when
+    // it would not decode: the window then tries, and tells, itself).
+    void SetScreenshotOpener(std::function<void(const QImage&)> open)
+    {
+        openScreenshot_ = std::move(open);
+    }
 
 private:
     std::string SelectedFolder() const;
@@ -89,7 +96,7 @@ private:
     platform::Opener& opener_;
     platform::ErrorReporter& reporter_;
     Choice choice_;
-    std::function<void()> openScreenshot_;
+    std::function<void(const QImage&)> openScreenshot_;
     std::string shownPicturePath_;
     QString fullPicturePath_;
     std::string previewFile_; // the decoded preview's disc path, to decode it again
@@ -98,6 +105,7 @@ private:
     bool proportional_ = true;
     int lastItem_ = 0; // the item selected before, for the direction of travel
     PreviewDecoder decoder_;
+    PreviewDecoder fullDecoder_; // the screenshot window's picture, at its own size
 };
 
 } // namespace browser

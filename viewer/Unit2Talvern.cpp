@@ -97,7 +97,9 @@ void TForm2::FormActivate()
     QImage picture;
     try {
         const std::optional<std::filesystem::path> file = source_();
-        if (file)
+        if (file && !prepared_.isNull())
+            picture = std::exchange(prepared_, QImage());
+        else if (file)
             picture = platform::LoadFullPicture(*file);
         else
             failure = QStringLiteral("The full-size picture is no longer on the disc");

@@ -2,6 +2,7 @@
 // TForm2: the screenshot window, which shows an item's full-size picture at its own size.
 
 #include <QDialog>
+#include <QImage>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -29,6 +30,9 @@ public:
     // A window that loads from `source` at each activation and tells `reporter` when it cannot.
     // With the main window as `parent`, the window manager keeps it above the main window.
     TForm2(PictureSource source, platform::ErrorReporter& reporter, QWidget* parent = nullptr);
+    // The picture already decoded, on another thread, for the first activation to show instead
+    // of decoding it there again; later activations load as ever.
+    void SetPrepared(QImage picture) { prepared_ = std::move(picture); }
 
     void setVisible(bool visible) override;
 
@@ -47,6 +51,7 @@ private:
     void Report(const QString& message);
 
     PictureSource source_;
+    QImage prepared_;
     platform::ErrorReporter& reporter_;
     QScrollArea* scroll_ = nullptr;
     ScreenshotPicture* image1_ = nullptr;

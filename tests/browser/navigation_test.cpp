@@ -439,7 +439,11 @@ void NavigationTest::fullSizePictureCursorAndClick()
 {
     Window w;
     int shown = 0;
-    w.Details().SetScreenshotOpener([&] { ++shown; });
+    QImage handed;
+    w.Details().SetScreenshotOpener([&](const QImage& picture) {
+        ++shown;
+        handed = picture;
+    });
     QMouseEvent move(QEvent::MouseMove, QPointF(50, 50),
                      w.c().ImageShot->mapToGlobal(QPointF(50, 50)), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
@@ -447,13 +451,17 @@ void NavigationTest::fullSizePictureCursorAndClick()
     QCOMPARE(w.c().ImageShot->cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(w.form->FullPicturePath(), QStringLiteral(".\\Data\\Java\\Data\\c1a\\foto.jpg"));
     QTest::mouseClick(w.c().ImageShot, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    // The window gets the picture decoded at its own size, off the window's thread.
+    w.SettleScreenshot();
     QCOMPARE(shown, 1);
+    QCOMPARE(handed.size(), QSize(64, 48));
     // Category 4 looks under Data itself, where there is none.
     w.PressSection(2);
     w.Details().ImageShotMouseMove();
     QCOMPARE(w.form->FullPicturePath(), QStringLiteral(".\\Data\\c4a\\foto.jpg"));
     QCOMPARE(w.c().ImageShot->cursor().shape(), Qt::ArrowCursor);
     w.Details().ImageShotClick();
+    w.SettleScreenshot();
     QCOMPARE(shown, 1);
 }
 
@@ -528,7 +536,7 @@ void NavigationTest::itemsFromADiscWhollyInMemory()
         r.put(*memory);
         testsupport::MemoryWindow w(memory);
         int screenshots = 0;
-        w.form->Details().SetScreenshotOpener([&] { ++screenshots; });
+        w.form->Details().SetScreenshotOpener([&](const QImage&) { ++screenshots; });
 
         QVERIFY2(w.c().ImageShot->isVisibleTo(w.form.get()) == r.preview, r.what);
         QVERIFY2(PreviewShowsAPicture(*w.form) == r.preview, r.what);
@@ -544,6 +552,7 @@ void NavigationTest::itemsFromADiscWhollyInMemory()
                      (r.fullPicture != nullptr),
                  r.what);
         w.form->Details().ImageShotClick();
+        w.SettleScreenshot();
         QVERIFY2(screenshots == (r.fullPicture ? 1 : 0), r.what);
         QCOMPARE(QString::fromStdString(w.form->Details().FullPictureFile().string()),
                  inMemory(r.fullPicture));
@@ -643,7 +652,7 @@ void NavigationTest::keysReachWhatTheMouseReaches()
 {
     Window w;
     int shown = 0;
-    w.Details().SetScreenshotOpener([&] { ++shown; });
+    w.Details().SetScreenshotOpener([&](const QImage&) { ++shown; });
     w.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
 
@@ -666,6 +675,8 @@ void NavigationTest::keysReachWhatTheMouseReaches()
     };
     for (const auto& s : steps) {
         QTest::keyClick(QApplication::focusWidget(), s.key, s.mods);
+        w.SettleScreenshot();
+        w.SettlePicture();
         QVERIFY2(w.form->CurrentSection() == s.section, s.what);
         QVERIFY2(w.form->CurrentCategory() == s.category, s.what);
         QVERIFY2(w.Underlined() == s.underlined, s.what);

@@ -70,6 +70,12 @@ struct WindowOnDisc
         QTest::keyClick(Grid(), static_cast<Qt::Key>(key), mods);
         SettlePicture();
     }
+    // Waits until the full-size picture a click asked for is decoded and handed to the
+    // screenshot window.
+    void SettleScreenshot() const
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!form->Details().ScreenshotComing(), 10000);
+    }
     // Waits until the preview asked for last is decoded and shown, or told as missing.
     void SettlePicture() const
     {

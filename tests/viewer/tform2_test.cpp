@@ -147,6 +147,7 @@ private slots:
     void AFailedLoadIsReportedAndLeavesTheEmptySize();
     void TheErrorBoxGivingBackTheFocusReportsNoMore();
     void DamagedPictureDataShowsWhatDecodes();
+    void APreparedPictureServesTheFirstActivationOnly();
     void ComingBackFromAnotherApplicationLoadsNothing();
     void EachActivationLoadsFromTheSource();
     void ReleasedWithItsPictureOnceClosed_data();
@@ -314,6 +315,25 @@ void TForm2Test::DamagedPictureDataShowsWhatDecodes()
         QCOMPARE(ClientSize(f), QSize(48, 32));
     });
     QVERIFY(reporter.messages.isEmpty());
+}
+
+void TForm2Test::APreparedPictureServesTheFirstActivationOnly()
+{
+    // Decoded ahead, on another thread: the first activation shows it without reading the file
+    // (which here would not decode); a later one loads from the source as ever.
+    RecordingReporter reporter;
+    TForm2 form([] { return std::optional(kData / "not-a-jpeg.jpg"); }, reporter);
+    QImage prepared(70, 40, QImage::Format_RGB32);
+    prepared.fill(Qt::red);
+    form.SetPrepared(prepared);
+    QWidget other(&form, Qt::Window);
+    RunModal(form, [&](TForm2& f) {
+        QTRY_COMPARE(Picture(f).size(), QSize(70, 40));
+        QCOMPARE(ClientSize(f), QSize(70, 40));
+        QVERIFY(reporter.messages.isEmpty());
+        ActivateAgain(f, other);
+        QTRY_COMPARE(reporter.messages.size(), 1);
+    });
 }
 
 void TForm2Test::ComingBackFromAnotherApplicationLoadsNothing()
