@@ -1,6 +1,6 @@
 // firstframe: how long a program takes from its start to its first painted frame on the screen.
 //
-//   firstframe [--at X,Y] [--timeout-ms N] PROGRAM [ARGS...]
+//   firstframe [--at X,Y] [--timeout-ms N] [--io] PROGRAM [ARGS...]
 //
 // Reads the screen's pixel at X,Y (default 510,405, the middle of a window at 110,105 of 800 by
 // 600), starts PROGRAM, and polls that one pixel until it differs from what was there before;
@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -60,9 +61,27 @@ void Stop(pid_t child)
     waitpid(child, nullptr, 0);
 }
 
+// read_bytes of `pid` and of all its descendants alive now.
+long long ReadBytes(pid_t pid)
+{
+    long long total = 0;
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    for (std::string key; io >> key;) {
+        long long value = 0;
+        io >> value;
+        if (key == "read_bytes:") total += value;
+    }
+    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                           "/children");
+    for (pid_t child = 0; children >> child;)
+        total += ReadBytes(child);
+    return total;
+}
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: firstframe [--at X,Y] [--timeout-ms N] PROGRAM [ARGS...]\n");
+    std::fprintf(stderr,
+                 "usage: firstframe [--at X,Y] [--timeout-ms N] [--io] PROGRAM [ARGS...]\n");
     return 2;
 }
 
@@ -72,9 +91,15 @@ int main(int argc, char** argv)
 {
     int x = 510, y = 405;
     long timeoutMs = 20000;
+    bool io = false;
     int first = 1;
     while (first < argc && std::strncmp(argv[first], "--", 2) == 0) {
         const std::string option = argv[first];
+        if (option == "--io") {
+            io = true;
+            ++first;
+            continue;
+        }
         if (first + 1 >= argc) return Usage();
         const char* value = argv[first + 1];
         if (option == "--at") {
@@ -129,7 +154,9 @@ int main(int argc, char** argv)
         std::this_thread::sleep_for(std::chrono::microseconds(250));
     }
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const long long readBytes = io ? ReadBytes(child) : 0;
     std::printf("FIRST_FRAME_MS %.1f %s\n", ms, Rgb(display, now).c_str());
+    if (io) std::printf("READ_BYTES %lld\n", readBytes);
     std::fflush(stdout);
 
     Stop(child);

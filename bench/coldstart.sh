@@ -1,0 +1,209 @@
+#!/bin/sh
+# The browser's first start from its disc, on a machine that has never read the disc: what it
+# reads from the disc before its first painted frame, and how long that frame takes, beside the
+# same start with every file already in the page cache.
+#
+#   bench/coldstart.sh [BUILD_DIR] [RUNS]
+#
+# BUILD_DIR defaults to build, RUNS to 5. mkdisc makes the demo disc's image with the build's
+# bundle, xorriso unpacks it as a drive would show it, and the disc's autorun is started with the
+# disc's root as its current folder, as a desktop starts it, under bench/firstframe on a private
+# Xvfb display. Each cold run first drops the unpacked disc's files from the page cache
+# (posix_fadvise POSIX_FADV_DONTNEED through dd, which needs no privileges) and gets a new home
+# folder, as a user who has never started this disc; each warm run follows a cold one at once.
+# The bytes are read_bytes of /proc/PID/io, summed over the autorun and the browser: what they
+# made the kernel fetch from storage, read-ahead included.
+#
+# Those bytes depend on the read-ahead of the device the disc lies on, which the kernel also
+# applies to every page fault in a mapped library. A CD or DVD drive has 128 KiB; the disk this
+# runs on may have much more (a virtual disk often has megabytes). So where the script may mount
+# (as root, with loop devices and ext4), the unpacked disc is also put on a loop device of its
+# own, read-only with a drive's 128 KiB read-ahead, and started cold from there; that device's
+# own counters then give the bytes and the read requests that reached the "drive", nothing else.
+#
+# It also runs the autorun once more with an installed copy of the browser of the same version
+# on the PATH (the build's own), which the autorun then prefers: the disc is read only for the
+# catalogue and the first pictures.
+#
+# Prints every run, the medians, the bundle's and the image's size and the bundle's ten
+# largest files.
+set -u
+
+BUILD=${1:-build}
+RUNS=${2:-5}
+MKDISC="$BUILD/bin/mkdisc"
+DISCBROWSER="$BUILD/bin/discbrowser"
+FIRSTFRAME="$BUILD/bench/firstframe"
+DEMO="$BUILD/demo-disc"
+BUNDLE="$BUILD/lib/discbrowser/disc-bundle"
+# A fast CD drive, for the estimate of what the bytes cost there.
+CD_BYTES_PER_S=7800000
+CD_SEEK_S=0.1
+
+for f in "$MKDISC" "$DISCBROWSER" "$FIRSTFRAME"; do
+    [ -x "$f" ] || { echo "coldstart: no $f; build first (cmake --build $BUILD)" >&2; exit 1; }
+done
+[ -d "$DEMO/DB" ] || { echo "coldstart: no demo disc at $DEMO" >&2; exit 1; }
+for c in Xvfb xorriso; do
+    command -v $c >/dev/null || { echo "coldstart: $c is missing (scripts/bootstrap.sh)" >&2; exit 1; }
+done
+
+tmp=""
+xvfb_pid=""
+mounted=""
+loopdev=""
+cleanup()
+{
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    [ -n "$mounted" ] && umount "$mounted" 2>/dev/null
+    [ -n "$tmp" ] && { chmod -R u+w "$tmp" 2>/dev/null; rm -rf "$tmp"; }
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/coldstart-bench.XXXXXX") || exit 1
+mkdir -m 700 "$tmp/runtime"
+
+"$MKDISC" --label DEMO_DISC "$DEMO" "$tmp/demo.iso" >"$tmp/mkdisc.log" 2>&1 || {
+    cat "$tmp/mkdisc.log" >&2
+    exit 1
+}
+xorriso -osirrox on -indev "$tmp/demo.iso" -extract / "$tmp/disc" >"$tmp/xorriso.log" 2>&1 || {
+    cat "$tmp/xorriso.log" >&2
+    exit 1
+}
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+xvfb_pid=$!
+n=0
+until grep -q '^[0-9][0-9]*$' "$tmp/display" 2>/dev/null; do
+    n=$((n + 1))
+    [ "$n" -ge 100 ] && { echo "coldstart: Xvfb did not start" >&2; exit 1; }
+    sleep 0.1
+done
+DISPLAY=:$(cat "$tmp/display")
+
+# evict FOLDER: every file below FOLDER out of the page cache. Pages not yet written back would
+# stay, hence the sync first.
+evict()
+{
+    sync
+    find "$1" -type f -exec sh -c 'for f; do dd if="$f" iflag=nocache count=0 status=none; done' sh {} +
+}
+
+# cached FOLDER: how many bytes of the files below FOLDER the page cache holds.
+cached()
+{
+    find "$1" -type f -exec fincore --bytes --noheadings {} + 2>/dev/null | awk '{ s += $1 } END { print s + 0 }'
+}
+
+# start ROOT HOME [PATH]: the autorun of the disc at ROOT, started as a desktop does, under
+# firstframe; prints "MS BYTES".
+start()
+{
+    mkdir -p "$2"
+    line=$(cd "$1" && env -i DISPLAY="$DISPLAY" HOME="$2" PATH="${3:-/usr/bin:/bin}" \
+        XDG_RUNTIME_DIR="$tmp/runtime" LANG="${LANG:-C.UTF-8}" \
+        "$FIRSTFRAME" --io --timeout-ms 60000 ./autorun 2>"$tmp/err") || {
+        echo "coldstart: the autorun failed: $(cat "$tmp/err")" >&2
+        exit 1
+    }
+    echo "$line" | awk '$1 == "FIRST_FRAME_MS" { ms = $2 } $1 == "READ_BYTES" { b = $2 }
+        END { if (ms == "" || b == "") exit 1; print ms, b }' || {
+        echo "coldstart: unexpected output: $line" >&2
+        exit 1
+    }
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+disc="$tmp/disc"
+dev=$(df --output=source "$disc" | tail -n 1)
+ra=$(cat "/sys/class/block/$(basename "$(readlink -f "$dev")")/queue/read_ahead_kb" 2>/dev/null || echo "?")
+echo "coldstart: display $DISPLAY; the unpacked disc lies on $dev, read-ahead $ra KiB; $RUNS runs"
+
+# One warm-up of the system's own files (the shell, the C library, X's libraries), which a
+# desktop has in its cache already; then cold and warm runs in turn.
+start "$disc" "$tmp/home-warmup" >/dev/null
+: >"$tmp/cold"
+: >"$tmp/warm"
+i=1
+while [ "$i" -le "$RUNS" ]; do
+    evict "$disc"
+    left=$(cached "$disc")
+    cold=$(start "$disc" "$tmp/home-$i") || exit 1
+    warm=$(start "$disc" "$tmp/home-$i") || exit 1
+    set -- $cold $warm
+    echo "$1 $2" >>"$tmp/cold"
+    echo "$3 $4" >>"$tmp/warm"
+    printf 'run %2d: cold %8.1f ms %6.2f MB read (%s bytes cached before)   warm %6.1f ms %6.2f MB read\n' \
+        "$i" "$1" "$(echo "$2 / 1000000" | bc -l)" "$left" "$3" "$(echo "$4 / 1000000" | bc -l)"
+    i=$((i + 1))
+done
+cold_ms=$(cut -d' ' -f1 "$tmp/cold" | median)
+cold_bytes=$(cut -d' ' -f2 "$tmp/cold" | median)
+warm_ms=$(cut -d' ' -f1 "$tmp/warm" | median)
+
+# The same disc on a device with a drive's read-ahead, where this machine allows it.
+loop_line="no loop device (needs root, loop devices and ext4): skipped"
+if [ "$(id -u)" -eq 0 ] && command -v mkfs.ext4 >/dev/null && command -v losetup >/dev/null; then
+    size=$(du -sk "$disc" | cut -f1)
+    truncate -s $((size * 2 + 65536))k "$tmp/disc.ext4"
+    mkdir "$tmp/drive"
+    if mkfs.ext4 -q -d "$disc" "$tmp/disc.ext4" 2>"$tmp/err" &&
+        mount -o loop,ro "$tmp/disc.ext4" "$tmp/drive" 2>>"$tmp/err"; then
+        mounted="$tmp/drive"
+        loopdev=$(basename "$(findmnt -n -o SOURCE "$tmp/drive")")
+        blockdev --setra 256 "/dev/$loopdev"
+        : >"$tmp/drive-cold"
+        i=1
+        while [ "$i" -le "$RUNS" ]; do
+            evict "$tmp/drive"
+            set -- $(awk '{ print $1, $3 }' "/sys/block/$loopdev/stat")
+            r0=$1 s0=$2
+            run=$(start "$tmp/drive" "$tmp/home-drive-$i") || exit 1
+            set -- $run
+            ms=$1 bytes=$2
+            set -- $(awk '{ print $1, $3 }' "/sys/block/$loopdev/stat")
+            requests=$(($1 - r0))
+            dbytes=$((($2 - s0) * 512))
+            echo "$ms $bytes $dbytes $requests" >>"$tmp/drive-cold"
+            printf 'drive run %2d: cold %8.1f ms %6.2f MB read by the process, %6.2f MB in %d requests from the device\n' \
+                "$i" "$ms" "$(echo "$bytes / 1000000" | bc -l)" "$(echo "$dbytes / 1000000" | bc -l)" "$requests"
+            i=$((i + 1))
+        done
+        d_ms=$(cut -d' ' -f1 "$tmp/drive-cold" | median)
+        d_bytes=$(cut -d' ' -f3 "$tmp/drive-cold" | median)
+        d_req=$(cut -d' ' -f4 "$tmp/drive-cold" | median)
+        loop_line=$(awk -v ms="$d_ms" -v b="$d_bytes" -v r="$d_req" -v bps="$CD_BYTES_PER_S" -v seek="$CD_SEEK_S" 'BEGIN {
+            printf "%-34s %8.1f ms %7.2f MB in %d requests: from a fast CD %.1f s of transfer, plus up to %.1f s of seeks", "cold, drive read-ahead 128 KiB", ms, b / 1e6, r, b / bps, r * seek }')
+    else
+        loop_line="no loop device here ($(head -n 1 "$tmp/err")): skipped"
+    fi
+fi
+
+# With an installed copy of the same version on the PATH, which the autorun prefers.
+mkdir -p "$tmp/installed"
+ln -s "$(readlink -f "$DISCBROWSER")" "$tmp/installed/discbrowser"
+start "$disc" "$tmp/home-installed" "$tmp/installed:/usr/bin:/bin" >/dev/null || exit 1
+evict "$disc"
+run=$(start "$disc" "$tmp/home-installed" "$tmp/installed:/usr/bin:/bin") || exit 1
+set -- $run
+inst_ms=$1
+inst_cached=$(cached "$disc")
+
+echo
+awk -v cm="$cold_ms" -v cb="$cold_bytes" -v wm="$warm_ms" -v bps="$CD_BYTES_PER_S" 'BEGIN {
+    printf "%-34s %8.1f ms %7.2f MB read (%.2f s of transfer from a fast CD)\n", "cold, median", cm, cb / 1e6, cb / bps
+    printf "%-34s %8.1f ms\n", "warm, median", wm }'
+echo "$loop_line"
+printf '%-34s %8.1f ms %7.2f MB of the disc read\n' "cold, an installed copy preferred" "$inst_ms" \
+    "$(echo "$inst_cached / 1000000" | bc -l)"
+image=$(wc -c <"$tmp/demo.iso")
+bundle=$(du -sb "$BUNDLE" | cut -f1)
+printf 'image %s bytes (%.1f MiB); bundle %s bytes (%.1f MiB) in %s files\n' "$image" \
+    "$(echo "$image / 1048576" | bc -l)" "$bundle" "$(echo "$bundle / 1048576" | bc -l)" \
+    "$(find "$BUNDLE" -type f | wc -l)"
+echo "the bundle's ten largest files:"
+(cd "$BUNDLE" && find . -type f -printf '%s %P\n') | sort -rn | head -n 10 |
+    awk '{ printf "  %10d  %s\n", $1, $2 }'
