@@ -38,7 +38,6 @@ class FolderDisc : public Disc
 public:
     explicit FolderDisc(std::filesystem::path root) : resolver_(std::move(root)) {}
 
-    const std::filesystem::path& Root() const { return resolver_.Root(); }
 
     ResolvedDiscPath Resolve(std::string_view windowsPath) override;
     FileBytes Read(const ResolvedDiscPath& file, std::size_t cap) override;

@@ -57,8 +57,6 @@ class DiscPathResolver
 public:
     explicit DiscPathResolver(std::filesystem::path root);
 
-    const std::filesystem::path& Root() const { return root_; }
-
     ResolvedDiscPath Resolve(std::string_view windowsPath);
     void ClearCache();
 

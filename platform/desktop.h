@@ -84,7 +84,6 @@ public:
     explicit DiscFolder(const std::filesystem::path& discRoot);
 
     // The disc root, absolute.
-    const std::filesystem::path& Root() const { return folder_.Root(); }
 
     catalogue::ResolvedDiscPath Resolve(std::string_view windowsPath) override;
     catalogue::FileBytes Read(const catalogue::ResolvedDiscPath& file, std::size_t cap) override;

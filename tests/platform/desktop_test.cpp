@@ -109,8 +109,7 @@ TEST_F(DiscFilesTest, PathsHandedOutAreAbsoluteForARelativeRoot)
     fs::current_path(disc.Root() / "Data");
     DiscFolder files("..");
     fs::current_path(before);
-    ASSERT_TRUE(files.Root().is_absolute());
-    EXPECT_EQ(files.Root(), disc.Root());
+    ASSERT_TRUE(files.FilePath(".\\data\\soft\\abc\\foto.jpg")->is_absolute());
     EXPECT_EQ(files.FilePath(".\\data\\soft\\abc\\foto.jpg"),
               disc.Root() / "Data/Soft/abc/foto.jpg");
     EXPECT_EQ(files.OpenTarget(".\\Data\\Soft"), disc.Root() / "Data/Soft");
