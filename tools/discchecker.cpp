@@ -33,6 +33,26 @@ std::string Quoted(std::string_view s)
     return q;
 }
 
+// What stands at a path where a file should be, in words for the author.
+std::string WhatItIs(const catalogue::ResolvedDiscPath& r)
+{
+    if (r.kind == catalogue::DiscEntryKind::Folder) return "a folder";
+    std::error_code ec;
+    switch (std::filesystem::symlink_status(r.path, ec).type()) {
+    case std::filesystem::file_type::fifo:
+        return "a named pipe (FIFO)";
+    case std::filesystem::file_type::block:
+    case std::filesystem::file_type::character:
+        return "a device";
+    case std::filesystem::file_type::socket:
+        return "a socket";
+    case std::filesystem::file_type::symlink:
+        return "a link that leads nowhere readable";
+    default:
+        return "something other than a file";
+    }
+}
+
 class Checker
 {
 public:
@@ -284,7 +304,8 @@ private:
             break;
         }
         if (what != "folder" && r.kind != catalogue::DiscEntryKind::File) {
-            AtLine(at, Severity::Warning, "the " + what + " " + shown + " is a folder, not a file");
+            AtLine(at, Severity::Warning,
+                   "the " + what + " " + shown + " is " + WhatItIs(r) + ", not a file");
             return std::nullopt;
         }
         return r;

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using testsupport::TempDisc;
 
@@ -133,7 +134,16 @@ INSTANTIATE_TEST_SUITE_P(
                  d.MakeFolder("Data/Java/Data/game/pic1.jpg");
              },
              {"DB/dbjava.mob:1: warning: the preview picture 'Data/Java/Data/game/pic1.jpg' is "
-              "a folder"}},
+              "a folder, not a file"}},
+        Case{"PictureThatIsAPipe",
+             [](const TempDisc& d) {
+                 d.Write("DB/dbjava.mob", "1@One@game\n");
+                 WriteGoodGame(d, "game");
+                 d.Remove("Data/Java/Data/game/foto.jpg");
+                 ASSERT_EQ(mkfifo((d.Root() / "Data/Java/Data/game/foto.jpg").c_str(), 0600), 0);
+             },
+             {"DB/dbjava.mob:1: warning: the full-size picture 'Data/Java/Data/game/foto.jpg' is "
+              "a named pipe (FIFO), not a file"}},
         Case{"FolderEntriesThatLeaveTheDisc",
              [](const TempDisc& d) {
                  d.Write("DB/dbsoft.mob", "1@A@..\\..\\etc\n1@B@C:\\Windows\n1@C@\\root\n");
