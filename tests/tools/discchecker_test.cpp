@@ -57,7 +57,8 @@ TEST(DiscCheckerTest, ACleanDiscHasNothingToSay)
 {
     TempDisc disc;
     testsupport::WriteCleanCatalogue(disc);
-    disc.Write("DB/dbjava.mob", "1@Game@game@A game.\r\n");
+    // A Ctrl-Z at the very end, as old editors wrote it, ends nothing early.
+    disc.Write("DB/dbjava.mob", "1@Game@game@A game.\r\n\x1A");
     WriteGoodGame(disc, "game");
     EXPECT_EQ(Check(disc), std::vector<std::string>{});
 }
@@ -135,6 +136,14 @@ INSTANTIATE_TEST_SUITE_P(
              },
              {"DB/dbjava.mob:1: warning: the preview picture 'Data/Java/Data/game/pic1.jpg' is "
               "a folder, not a file"}},
+        Case{"TextEndedEarlyByCtrlZ",
+             [](const TempDisc& d) {
+                 d.Write("DB/dbjava.mob", "1@One@game@d\r\n\x1A"
+                                          "1@Two@two@d\r\n1@Three@x@d\r\n");
+                 WriteGoodGame(d, "game");
+             },
+             {"DB/dbjava.mob:2: error: a Ctrl-Z byte (0x1A) ends the text here for the browser; "
+              "the 2 line(s) after it are never read"}},
         Case{"PictureThatIsAPipe",
              [](const TempDisc& d) {
                  d.Write("DB/dbjava.mob", "1@One@game\n");
