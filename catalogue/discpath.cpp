@@ -155,6 +155,15 @@ ResolvedDiscPath DiscPathResolver::Resolve(std::string_view windowsPath)
     return result;
 }
 
+std::size_t ControlCharacterIn(std::string_view windowsPath)
+{
+    for (std::size_t k = 0; k < windowsPath.size(); ++k) {
+        const auto c = static_cast<unsigned char>(windowsPath[k]);
+        if (c < 0x20 || c == 0x7f) return k;
+    }
+    return std::string_view::npos;
+}
+
 ResolvedDiscPath DiscPathResolver::Search(std::string_view windowsPath)
 {
     ResolvedDiscPath result;
@@ -162,6 +171,10 @@ ResolvedDiscPath DiscPathResolver::Search(std::string_view windowsPath)
         result.status = DiscPathStatus::OutsideDisc;
         result.relative = DisplayPath(windowsPath);
         return result;
+    }
+    if (ControlCharacterIn(windowsPath) != std::string_view::npos) {
+        result.relative = DisplayPath(windowsPath);
+        return result; // missing: no file is named so
     }
 
     fs::path current = root_;

@@ -34,6 +34,10 @@ struct ResolvedDiscPath
 // with a separator, names a drive ("C:"), or has a ".." step.
 bool LeavesDisc(std::string_view windowsPath);
 
+// The first control character of the path (a NUL among them), or npos. Such a path names no
+// file on any disc; cut at a NUL, as the system would cut it, it would name another.
+std::size_t ControlCharacterIn(std::string_view windowsPath);
+
 // The path as the disc author wrote it, relative to the root with "/" separators and the "."
 // and empty steps left out: ".\Data\\x" gives "Data/x". For messages.
 std::string DisplayPath(std::string_view windowsPath);

@@ -8,6 +8,7 @@
 #include "platform/jpegdecoder.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -287,6 +288,15 @@ private:
                    "the folder entry " + Quoted(folder) +
                        " leaves the disc (an absolute path, a drive letter or a \"..\" step); "
                        "the item is never opened");
+            return;
+        }
+        if (const auto k = catalogue::ControlCharacterIn(folder); k != std::string_view::npos) {
+            char byte[8];
+            std::snprintf(byte, sizeof byte, "0x%02x", static_cast<unsigned char>(folder[k]));
+            AtLine(at, Severity::Error,
+                   "the folder entry holds a control character (byte " + std::string(byte) +
+                       " after " + Quoted(folder.substr(0, k)) +
+                       ") and names no file; the item is never opened");
             return;
         }
         if (folder.empty())

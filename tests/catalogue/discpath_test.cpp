@@ -136,3 +136,21 @@ TEST(DiscPathTest, LinksThatLeaveTheDiscAreOutside)
     EXPECT_EQ(resolver.Resolve(".\\Data\\out\\foto.jpg").status, DiscPathStatus::OutsideDisc);
     EXPECT_EQ(resolver.Resolve(".\\Data\\in").status, DiscPathStatus::Found);
 }
+
+// A control character names no file, even where the path cut at it would name one: the system
+// would read "Data\Java" for "Data\Java<NUL>x".
+TEST(DiscPathTest, AControlCharacterNamesNoFile)
+{
+    testsupport::TempDisc disc;
+    disc.Write("Data/Java/Data/abc/pic1.jpg", "x");
+    DiscPathResolver resolver(disc.Root());
+    for (const std::string path : {std::string(".\\Data\\Java\\Data\\abc\0\\pic1.jpg", 30),
+                                   std::string(".\\Data\\Java\\Data\\abc\\pic1.jpg\0", 30),
+                                   std::string(".\\Data\\Java\\Data\\abc\\pic1.jpg\t"),
+                                   std::string(".\\Data\\Java\\Data\\abc\x7f")}) {
+        SCOPED_TRACE(::testing::PrintToString(path));
+        EXPECT_NE(catalogue::ControlCharacterIn(path), std::string_view::npos);
+        EXPECT_EQ(resolver.Resolve(path).status, DiscPathStatus::Missing);
+    }
+    EXPECT_EQ(catalogue::ControlCharacterIn(".\\Data\\Игра"), std::string_view::npos);
+}

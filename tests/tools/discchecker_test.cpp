@@ -144,6 +144,13 @@ INSTANTIATE_TEST_SUITE_P(
              },
              {"DB/dbjava.mob:2: error: a Ctrl-Z byte (0x1A) ends the text here for the browser; "
               "the 2 line(s) after it are never read"}},
+        Case{"FolderEntryWithANul",
+             [](const TempDisc& d) {
+                 d.Write("DB/dbjava.mob", std::string("1@One@game\0x@d\n", 16));
+                 WriteGoodGame(d, "game");
+             },
+             {"DB/dbjava.mob:1: error: the folder entry holds a control character (byte 0x00 "
+              "after 'game') and names no file"}},
         Case{"PictureThatIsAPipe",
              [](const TempDisc& d) {
                  d.Write("DB/dbjava.mob", "1@One@game\n");
