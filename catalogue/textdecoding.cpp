@@ -168,10 +168,21 @@ bool IsUtf8(std::string_view bytes)
 DecodedText DecodeCatalogueText(TextBuffer bytes)
 {
     std::string_view raw = bytes.View();
-    const size_t eof = raw.find('\x1A');
-    if (eof != std::string_view::npos) raw = raw.substr(0, eof);
-
     DecodedText decoded;
+    const size_t eof = raw.find('\x1A');
+    if (eof != std::string_view::npos) {
+        // Old editors ended their files with one; anything but line ends after it is lost.
+        const std::string_view after = raw.substr(eof + 1);
+        if (after.find_first_not_of("\r\n\x1A") != std::string_view::npos) {
+            decoded.cutAtLine =
+                1 +
+                static_cast<int>(std::count(raw.begin(), raw.begin() + std::ptrdiff_t(eof), '\n'));
+            decoded.linesCut = static_cast<int>(std::count(after.begin(), after.end(), '\n')) +
+                               (after.back() == '\n' ? 0 : 1);
+        }
+        raw = raw.substr(0, eof);
+    }
+
     size_t start = 0;
     const bool bom = raw.starts_with(kBom);
     if (bom) raw.remove_prefix(kBom.size());

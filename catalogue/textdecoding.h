@@ -18,6 +18,10 @@ struct DecodedText
 {
     TextBuffer text;
     std::vector<std::string_view> lines;
+    // Where a 0x1A byte ended the text with more than line ends after it: the line it stands on
+    // (from 1) and how many lines after it go unread. 0 when the text ended where the file does.
+    int cutAtLine = 0;
+    int linesCut = 0;
 };
 
 // The whole rule for one file's bytes: a 0x1A byte ends the text; it is decoded to UTF-8

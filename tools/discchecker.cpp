@@ -103,37 +103,18 @@ private:
                        ": the name differs in letter case, which a case-sensitive system may "
                        "not forgive");
         try {
-            auto lines = catalogue::ReadCatalogueFile(*disc_, windowsPath);
-            CheckEndOfText(r, shown);
-            return lines;
+            const catalogue::DecodedText text = catalogue::ReadCatalogueText(*disc_, windowsPath);
+            // A Ctrl-Z byte (0x1A) ends a catalogue file for the browser, as it did for the
+            // programs that wrote such files; one left in the middle drops every line after it.
+            if (text.cutAtLine > 0)
+                AtFile(shown, text.cutAtLine, Severity::Error,
+                       "a Ctrl-Z byte (0x1A) ends the text here for the browser; the " +
+                           std::to_string(text.linesCut) + " line(s) after it are never read");
+            return std::vector<std::string>(text.lines.begin(), text.lines.end());
         } catch (const catalogue::CatalogueError& e) {
             AtFile(shown, 0, Severity::Error, e.what());
             return std::nullopt;
         }
-    }
-
-    // A Ctrl-Z byte (0x1A) ends a catalogue file for the browser, as it did for the programs
-    // that wrote such files; one left in the middle silently drops every line after it.
-    void CheckEndOfText(const catalogue::ResolvedDiscPath& file, const std::string& shown)
-    {
-        std::string_view text;
-        catalogue::FileBytes bytes;
-        try {
-            bytes = disc_->Read(file, catalogue::kNoSizeCap);
-            text = bytes.View();
-        } catch (const std::exception&) {
-            return; // the load has said what is wrong with the file
-        }
-        const size_t end = text.find('\x1A');
-        if (end == std::string_view::npos) return;
-        const std::string_view after = text.substr(end + 1);
-        if (after.find_first_not_of("\r\n\x1A") == std::string_view::npos) return;
-        const auto line = 1 + std::count(text.begin(), text.begin() + std::ptrdiff_t(end), '\n');
-        const auto dropped = std::count(after.begin(), after.end(), '\n') +
-                             (after.empty() || after.back() == '\n' ? 0 : 1);
-        AtFile(shown, static_cast<int>(line), Severity::Error,
-               "a Ctrl-Z byte (0x1A) ends the text here for the browser; the " +
-                   std::to_string(dropped) + " line(s) after it are never read");
     }
 
     bool CheckCatalogueFiles()

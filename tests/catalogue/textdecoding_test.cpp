@@ -1,5 +1,6 @@
 #include "catalogue/textdecoding.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 using catalogue::DecodeCatalogueLines;
@@ -71,3 +72,29 @@ INSTANTIATE_TEST_SUITE_P(
         // The 0x1A cut comes before the guess, so bytes after it do not decide the encoding.
         LineCase{"CtrlZBeforeTheGuess", "Игра\x1A\xFF", {"Игра"}}),
     [](const auto& info) { return info.param.name; });
+
+// Where a 0x1A byte ends the text early, and how many lines it leaves unread; one followed by
+// nothing but line ends (or more of itself) ends nothing early.
+TEST(TextDecodingTest, SaysWhereACtrlZCutsTheTextShort)
+{
+    const struct
+    {
+        std::string bytes;
+        int cutAtLine, linesCut;
+    } cases[] = {
+        {"a\r\nb\r\n", 0, 0},
+        {"a\r\n\x1A", 0, 0},
+        {"a\r\n\x1A\r\n\x1A\x1A", 0, 0},
+        {std::string("a\r\n\x1A") + "b\r\nc", 2, 2},
+        {std::string("a\x1A") + " b\r\n", 1, 1},
+        {std::string("\xEF\xBB\xBFx\n\ny\x1A") + "z", 3, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.bytes));
+        auto bytes = catalogue::TextBuffer::WithSize(c.bytes.size());
+        std::memcpy(bytes.data.get(), c.bytes.data(), c.bytes.size());
+        const auto text = catalogue::DecodeCatalogueText(std::move(bytes));
+        EXPECT_EQ(text.cutAtLine, c.cutAtLine);
+        EXPECT_EQ(text.linesCut, c.linesCut);
+    }
+}
