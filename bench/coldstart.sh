@@ -73,15 +73,9 @@ xorriso -osirrox on -indev "$tmp/demo.iso" -extract / "$tmp/disc" >"$tmp/xorriso
     exit 1
 }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-xvfb_pid=$!
-n=0
-until grep -q '^[0-9][0-9]*$' "$tmp/display" 2>/dev/null; do
-    n=$((n + 1))
-    [ "$n" -ge 100 ] && { echo "coldstart: Xvfb did not start" >&2; exit 1; }
-    sleep 0.1
-done
-DISPLAY=:$(cat "$tmp/display")
+NAME=coldstart
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb
 
 # evict FOLDER: every file below FOLDER out of the page cache. Pages not yet written back would
 # stay, hence the sync first.

@@ -39,20 +39,7 @@ w, c = layout["window"], layout["controls"]["ImageShot"]
 print("%d,%d,%d,%d" % (w["x"] + c["windowX"], w["y"] + c["windowY"], c["width"], c["height"]))
 ' "$LAYOUT") || { echo "$NAME: cannot read $LAYOUT" >&2; exit 1; }
 
-# start_xvfb: a display of our own, 24 bits deep, in DISPLAY.
-start_xvfb()
-{
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    tries=0
-    until grep -q '^[0-9][0-9]*$' "$tmp/display" 2>/dev/null; do
-        tries=$((tries + 1))
-        [ "$tries" -ge 100 ] && { echo "$NAME: Xvfb did not start" >&2; exit 1; }
-        sleep 0.1
-    done
-    DISPLAY=:$(cat "$tmp/display")
-    export DISPLAY
-}
+. "$(dirname "$0")/xvfb.sh"
 
 # stats FILE: the count, median and worst of the numbers in FILE, one a line.
 stats()

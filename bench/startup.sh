@@ -44,16 +44,9 @@ mkdir -m 700 "$tmp/runtime"
 export XDG_RUNTIME_DIR="$tmp/runtime"
 export QT_QPA_PLATFORM=xcb
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-xvfb_pid=$!
-n=0
-until grep -q '^[0-9][0-9]*$' "$tmp/display" 2>/dev/null; do
-    n=$((n + 1))
-    [ "$n" -ge 100 ] && { echo "startup: Xvfb did not start" >&2; exit 1; }
-    sleep 0.1
-done
-DISPLAY=:$(cat "$tmp/display")
-export DISPLAY
+NAME=startup
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb
 
 # measure NAME PROGRAM ARGS...: one run; appends the milliseconds to $tmp/NAME.
 measure()
