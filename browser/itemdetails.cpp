@@ -92,7 +92,11 @@ void ItemDetails::ShowOutcome(const std::string& windowsPath, bool noticeWhenMis
         return;
     }
     previewFile_ = windowsPath;
-    previewSize_ = outcome.full;
+    ShowPicture(outcome);
+}
+
+void ItemDetails::ShowPicture(const PreviewDecoder::Outcome& outcome)
+{
     c_.ImageShot->SetPhoto(QPixmap::fromImage(outcome.image), outcome.full, stretch_,
                            proportional_);
 }
@@ -144,9 +148,7 @@ void ItemDetails::SetScalingSwitches(bool stretch, bool proportional)
                          reporter_.Report(outcome.error);
                          return;
                      }
-                     previewSize_ = outcome.full;
-                     c_.ImageShot->SetPhoto(QPixmap::fromImage(outcome.image), outcome.full,
-                                            stretch_, proportional_);
+                     ShowPicture(outcome);
                  });
 }
 

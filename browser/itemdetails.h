@@ -87,6 +87,7 @@ private:
                        std::vector<PreviewDecoder::Request> ahead);
     void ShowOutcome(const std::string& windowsPath, bool noticeWhenMissing,
                      const PreviewDecoder::Outcome& outcome);
+    void ShowPicture(const PreviewDecoder::Outcome& outcome);
     // The previews to decode ahead of the selection in `category`.
     std::vector<PreviewDecoder::Request> AheadOf(int category) const;
 
@@ -100,7 +101,6 @@ private:
     std::string shownPicturePath_;
     QString fullPicturePath_;
     std::string previewFile_; // the decoded preview's disc path, to decode it again
-    QSize previewSize_;       // its size at full scale
     bool stretch_ = false;
     bool proportional_ = true;
     int lastItem_ = 0; // the item selected before, for the direction of travel
