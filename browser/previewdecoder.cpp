@@ -55,7 +55,6 @@ qsizetype BytesOf(const PreviewDecoder::Outcome& outcome)
 void PreviewDecoder::Ask(Request request, std::function<void(const Outcome&)> done,
                          std::vector<Request> ahead)
 {
-    busy_ = done != nullptr;
     done_ = std::move(done);
     {
         const std::lock_guard lock(mutex_);
@@ -73,7 +72,6 @@ void PreviewDecoder::Cancel()
     pending_.reset();
     latest_.reset();
     done_ = nullptr;
-    busy_ = false;
 }
 
 std::optional<PreviewDecoder::Outcome> PreviewDecoder::Cached(const Request& request)
@@ -165,7 +163,6 @@ void PreviewDecoder::Work()
             this,
             [this, number = job->number, outcome = std::move(outcome)] {
                 if (number != asked_ || !done_) return;
-                busy_ = false;
                 const auto done = std::move(done_);
                 done_ = nullptr;
                 done(outcome);

@@ -68,7 +68,7 @@ public:
     // at their own size.
     static constexpr qsizetype kCacheBytes = 16 << 20;
     // True from an Ask() until its outcome is delivered or dropped.
-    bool Busy() const { return busy_; }
+    bool Busy() const { return done_ != nullptr; }
 
 private:
     struct Job
@@ -99,7 +99,6 @@ private:
     // The number of the newest request; read by the decodes, which stop once it moves on.
     std::atomic<unsigned> asked_ = 0;
     bool stopping_ = false;
-    bool busy_ = false;
     std::function<void(const Outcome&)> done_;
     std::thread worker_;
 };
