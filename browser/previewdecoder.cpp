@@ -1,10 +1,13 @@
 #include "browser/previewdecoder.h"
 
+#include "browser/widgets.h"
 #include "platform/desktop.h"
 
 #include <QMetaObject>
 #include <algorithm>
 #include <cmath>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace browser {
 
@@ -136,12 +139,23 @@ std::optional<PreviewDecoder::Outcome> PreviewDecoder::Decode(const Request& r, 
     } catch (const std::exception& e) {
         outcome.image = QImage();
         outcome.error = QString::fromUtf8(e.what());
+        return outcome;
     }
+    // Brought to the very size the frame shows it at here, so that painting it on the
+    // window's thread is a plain copy rather than a smooth scaling of a larger picture.
+    const QSize shown = PhotoShownSize(outcome.full, r.frame, r.stretch, r.proportional).toSize();
+    if (!outcome.image.isNull() && !shown.isEmpty() && outcome.image.size() != shown)
+        outcome.image =
+            outcome.image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return outcome;
 }
 
 void PreviewDecoder::Work()
 {
+    // Below the window's thread (and the X server): when the two want the same core, a key
+    // press and the paint it causes go first, and the picture decoded ahead waits. On Linux a
+    // thread's own id names that thread alone.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kNice);
     for (;;) {
         std::optional<Job> job;
         {

@@ -67,6 +67,8 @@ public:
     // What the cache may hold: a few previews of the frame's size, or one or two pictures drawn
     // at their own size.
     static constexpr qsizetype kCacheBytes = 16 << 20;
+    // The decoding thread's niceness: well below the window's thread.
+    static constexpr int kNice = 10;
     // True from an Ask() until its outcome is delivered or dropped.
     bool Busy() const { return done_ != nullptr; }
 
@@ -94,7 +96,7 @@ private:
     std::condition_variable wake_;
     std::optional<Job> pending_;
     std::optional<Job> latest_; // what the window wants now: the newest Ask()
-    std::list<Entry> cache_; // the most recently used first
+    std::list<Entry> cache_;    // the most recently used first
     qsizetype cachedBytes_ = 0;
     // The number of the newest request; read by the decodes, which stop once it moves on.
     std::atomic<unsigned> asked_ = 0;

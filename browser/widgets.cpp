@@ -149,6 +149,16 @@ void ClickLabel::mouseMoveEvent(QMouseEvent*)
     emit moved();
 }
 
+QSizeF PhotoShownSize(QSizeF full, QSizeF box, bool stretch, bool proportional)
+{
+    if (stretch && !proportional) return box;
+    if (proportional) {
+        const qreal fit = std::min(box.width() / full.width(), box.height() / full.height());
+        if (stretch || fit < 1) return full * fit;
+    }
+    return full;
+}
+
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
@@ -197,17 +207,18 @@ void PictureBox::paintEvent(QPaintEvent*)
             artworkImage_ = artwork::Get(artwork_, size(), scale, artworkBand_);
         QPainter(this).drawImage(band.topLeft(), artworkImage_);
     } else if (photo_ && !picture_.isNull()) {
-        QSizeF shown = photoFull_;
         const QSizeF box = size();
-        if (stretch_ && !proportional_) {
-            shown = box;
-        } else if (proportional_) {
-            const qreal fit = std::min(box.width() / shown.width(), box.height() / shown.height());
-            if (stretch_ || fit < 1) shown *= fit;
+        const QSizeF shown = PhotoShownSize(photoFull_, box, stretch_, proportional_);
+        QPainter p(this);
+        if (picture_.size() == shown.toSize()) {
+            // Scaled on the decoder's thread: a plain copy to the screen.
+            p.drawPixmap(
+                QPoint((width() - picture_.width()) / 2, (height() - picture_.height()) / 2),
+                picture_);
+            return;
         }
         const QRectF target(
             QPointF((box.width() - shown.width()) / 2, (box.height() - shown.height()) / 2), shown);
-        QPainter p(this);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawPixmap(target, picture_, QRectF(picture_.rect()));
     } else if (!picture_.isNull()) {

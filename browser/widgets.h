@@ -75,6 +75,9 @@ private:
     AccessibleControl accessible_;
 };
 
+// The size a photo of `full` pixels is shown at in a box of `box`: see PictureBox::SetPhoto.
+QSizeF PhotoShownSize(QSizeF full, QSizeF box, bool stretch, bool proportional);
+
 // A picture: artwork from an SVG resource, drawn crisply at the screen's scale, or a decoded
 // photo; or nothing at all, as a transparent hot spot that reports clicks and moves.
 class PictureBox : public QWidget
@@ -90,7 +93,7 @@ public:
     // A photo centred in the box: at its own size (`full`) when neither switch is on; scaled
     // to fit with its shape kept when both are; only made smaller to fit when only
     // Proportional is; stretched over the box when only Stretch is. `photo` may have been
-    // decoded smaller than `full`.
+    // decoded smaller than `full`; one made at exactly the size shown is drawn as it is.
     void SetPhoto(const QPixmap& photo, QSize full, bool stretch, bool proportional);
     void Clear();
     // A background takes no clicks: a press passes on to what lies beneath (the window's top

@@ -1,6 +1,7 @@
 // The preview decoder on its own: the pictures it decodes ahead, and the bound on what it keeps.
 
 #include "browser/previewdecoder.h"
+#include "browser/widgets.h"
 #include "tests/support/jpegbytes.h"
 #include "tests/support/memorydisc.h"
 
@@ -43,15 +44,52 @@ private slots:
                     {At("b.jpg"), At("c.jpg")});
         QTRY_VERIFY(got.has_value());
         QVERIFY(!decoder.Busy());
-        // Decoded to fit the frame, its shape kept.
+        // Made to fit the frame, its shape kept.
         QCOMPARE(got->full, QSize(400, 300));
-        QVERIFY(got->image.width() >= 292 * 300 / 400 && got->image.width() <= 400);
+        QCOMPARE(got->image.size(), QSize(289, 217));
         QTRY_VERIFY(decoder.Cached(At("c.jpg")).has_value());
         QVERIFY(decoder.Cached(At("b.jpg")).has_value());
         // Another frame, or other switches, is another picture.
         QVERIFY(!decoder.Cached(At("b.jpg", {100, 100})).has_value());
         decoder.Forget();
         QVERIFY(!decoder.Cached(At("b.jpg")).has_value());
+    }
+
+    // The picture comes at the very size the frame draws it, whatever the switches, so that
+    // painting it is a copy and never a scaling on the window's thread.
+    void madeAtTheSizeItIsShown_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<bool>("stretch");
+        QTest::addColumn<bool>("proportional");
+        QTest::addColumn<QSize>("shown");
+        const QSize big(1600, 1200), small(100, 50);
+        QTest::newRow("big, proportional") << big << false << true << QSize(289, 217);
+        QTest::newRow("big, both") << big << true << true << QSize(289, 217);
+        QTest::newRow("big, stretch") << big << true << false << QSize(292, 217);
+        QTest::newRow("big, neither") << big << false << false << big;
+        QTest::newRow("small, proportional") << small << false << true << small;
+        QTest::newRow("small, both") << small << true << true << QSize(292, 146);
+        QTest::newRow("small, stretch") << small << true << false << QSize(292, 217);
+        QTest::newRow("small, neither") << small << false << false << small;
+    }
+    void madeAtTheSizeItIsShown()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(bool, stretch);
+        QFETCH(bool, proportional);
+        QFETCH(QSize, shown);
+        MemoryDisc disc;
+        disc.Write("p.jpg", Photo(picture.width(), picture.height()));
+        PreviewDecoder decoder(disc);
+        std::optional<PreviewDecoder::Outcome> got;
+        decoder.Ask({"p.jpg", {292, 217}, stretch, proportional},
+                    [&](const PreviewDecoder::Outcome& o) { got = o; });
+        QTRY_VERIFY(got.has_value());
+        QCOMPARE(got->full, picture);
+        QCOMPARE(got->image.size(), shown);
+        QCOMPARE(browser::PhotoShownSize(picture, QSize(292, 217), stretch, proportional).toSize(),
+                 shown);
     }
 
     void aFailureIsKeptAsSuch()
