@@ -21,8 +21,8 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 // few Cyrillic words is a guess.
 constexpr size_t kMinCyrillicLettersForDetection = 20;
 // ICU's confidences run from 0 to 100.
-constexpr int32_t kKoi8rConfidence = 30;
-constexpr int32_t kKoi8rMargin = 20;
+constexpr int32_t kKoi8rConfidence = 20;
+constexpr int32_t kKoi8rMargin = 15;
 
 constexpr size_t kMinUtf16Pairs = 8;
 
@@ -266,6 +266,11 @@ bool ReadsAsKoi8r(std::string_view utf8FromWindows1251)
     const auto letters = std::count_if(
         bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xC0; });
     if (static_cast<size_t>(letters) < kMinCyrillicLettersForDetection) return false;
+    // Only the Cyrillic is in question: the ASCII (codes, folder names, Latin titles) becomes
+    // blanks, word breaks to the detector, rather than words that match neither code page and
+    // thin out both answers.
+    for (char& c : bytes)
+        if (static_cast<unsigned char>(c) < 0x80) c = ' ';
 
     UCharsetDetector* detector = ucsdet_open(&status);
     if (U_FAILURE(status)) return false;

@@ -6,6 +6,7 @@
 #include "catalogue/discpath.h"
 #include "catalogue/menu.h"
 #include "platform/jpegdecoder.h"
+#include "tools/slotfont.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,6 +27,19 @@ constexpr size_t kOldLineLimit = 1000;
 constexpr size_t kOldFieldLimit = 18;
 constexpr int kOldItemLimit = 500;
 constexpr size_t kOldMenuLimit = 100;
+// Code, title, folder, description.
+constexpr int kLineFields = 4;
+
+// The start of a long text, cut at a character's boundary, for a message.
+std::string Shortened(std::string_view s)
+{
+    constexpr size_t kShown = 40;
+    if (s.size() <= kShown) return std::string(s);
+    size_t end = kShown;
+    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80)
+        --end;
+    return std::string(s.substr(0, end)) + "...";
+}
 
 const std::vector<Rule> kRules = {
     {"unreadable-file", Severity::Error,
@@ -156,6 +170,8 @@ public:
     Checker(const std::filesystem::path& root, const PictureCheck& picture)
         : disc_(std::make_shared<catalogue::FolderDisc>(root)), catalogue_(disc_), picture_(picture)
     {
+        for (auto& titles : titlesSeen_)
+            titles = TitleMap(TitleOrder{&collator_});
     }
 
     std::vector<Diagnostic> Run()
@@ -306,8 +322,23 @@ private:
         const std::vector<catalogue::LineOrigin> origins = pool.origins;
         const auto report = catalogue_.SortAndDistribute(std::move(pool));
 
+        std::vector<bool> dropped(lines.size(), false);
+        for (const auto& d : report.duplicates)
+            dropped[d.dropped] = true;
         for (size_t i = 0; i < lines.size(); ++i) {
             const auto record = catalogue::ContentRecord::Split(lines[i]);
+            if (record.fieldCount > kLineFields && record.Category() != 0 && !dropped[i]) {
+                // Where field 5 begins: after the fourth "@".
+                size_t cut = 0;
+                for (int k = 0; k < kLineFields; ++k)
+                    cut = lines[i].find('@', k == 0 ? 0 : cut + 1);
+                AtLine(origins[i], "extra-field",
+                       "the line has " + std::to_string(record.fieldCount) +
+                           " fields where the format has " + std::to_string(kLineFields) +
+                           " (code, title, folder, description): the description ends at the "
+                           "next \"@\", and " +
+                           Quoted(Shortened(lines[i].substr(cut + 1))) + " is never shown");
+            }
             if (record.fieldCount > kOldFieldLimit)
                 AtLine(origins[i], "old-limit",
                        std::to_string(record.fieldCount) + " fields: older readers keep only " +
@@ -318,7 +349,7 @@ private:
         for (const auto& d : report.duplicates) {
             if (catalogue::ContentRecord::Split(lines[d.dropped]).Category() == 0) continue;
             const auto kept = origins[d.kept];
-            const std::string where = ContentPath(kept.file) + ":" + std::to_string(kept.line);
+            const std::string where = Where(kept);
             AtLine(origins[d.dropped], "duplicate-line",
                    lines[d.dropped] == lines[d.kept]
                        ? "dropped: the same line as " + where + ", which is kept"
@@ -369,6 +400,7 @@ private:
         const std::string_view folder = catalogue_.CategoryFolders(c, i);
         const auto at = catalogue_.CategoryItemOrigin(c, i);
         const auto& rules = catalogue::PathsOfCategory(c);
+        CheckTitle(c, i, at);
 
         if (catalogue::LeavesDisc(folder)) {
             AtLine(at, "leaves-disc",
@@ -392,16 +424,71 @@ private:
                        Quoted(catalogue::DisplayPath(rules.itemBase)));
 
         CheckPath(at, catalogue::OpenTarget(c, folder), "folder", "missing-folder", "");
+        // Listed only as the wide list, an item's pictures are not missed: the preview frame is
+        // hidden there (a preview found is drawn over the list).
+        const bool showsPictures = catalogue::menu::ListedWithDetails(c);
         const auto preview = CheckPath(at, catalogue::PreviewPath(c, folder), "preview picture",
-                                       "missing-preview", "");
+                                       showsPictures ? "missing-preview" : "", "");
         if (preview) CheckPictureFile(*preview);
         const bool dataOnly = rules.fullBase != rules.itemBase;
-        const auto full = CheckPath(
-            at, catalogue::FullPicturePath(c, folder), "full-size picture", "missing-full-size",
-            dataOnly ? " (this category looks for it directly under Data, not under " +
-                           Quoted(catalogue::DisplayPath(rules.itemBase)) + ")"
-                     : "");
+        const auto full =
+            CheckPath(at, catalogue::FullPicturePath(c, folder), "full-size picture",
+                      showsPictures ? "missing-full-size" : "",
+                      dataOnly ? " (this category looks for it directly under Data, not under " +
+                                     Quoted(catalogue::DisplayPath(rules.itemBase)) + ")"
+                               : "");
         if (full) CheckPictureFile(*full);
+    }
+
+    // What the list shows of an item's title: blank, or alike to an earlier one.
+    void CheckTitle(int c, int i, catalogue::LineOrigin at)
+    {
+        const std::string_view title = catalogue_.CategoryTitles(c, i);
+        if (title.empty()) {
+            AtLine(at, "empty-title",
+                   "the title is empty: the list shows a blank row, which can still be "
+                   "selected and opened");
+            return;
+        }
+        CheckTitleWidth(c, title, at);
+        auto& seen = titlesSeen_[static_cast<size_t>(c - 1)];
+        const auto [first, fresh] = seen.try_emplace(title, at);
+        if (!fresh)
+            AtLine(at, "duplicate-title",
+                   "the title " + Quoted(title) + " is also that of " + Where(first->second) +
+                       ", in the same category (" + std::to_string(c) +
+                       "): the list shows two rows alike");
+    }
+
+    // Beside the preview, the list's column ends at its frame, or at its scroll bar when the
+    // category has more items than slots; a longer title runs on across them towards the
+    // preview. Across the whole width, a slot cuts its text at its widest.
+    void CheckTitleWidth(int c, std::string_view title, catalogue::LineOrigin at)
+    {
+        const auto width = slotfont::TextWidth(title);
+        if (!width) return; // a character from another font: no width to go by
+        const std::string wide =
+            "the title is " + std::to_string(*width) + " pixels wide in the list's font, and ";
+        if (!catalogue::menu::ListedWithDetails(c)) {
+            if (*width > slotfont::kSlotMaxWidth)
+                AtLine(at, "title-too-wide",
+                       wide + "a slot shows at most " + std::to_string(slotfont::kSlotMaxWidth) +
+                           ": the rest is cut off");
+            return;
+        }
+        const bool scrolls = catalogue_.CategoryItemCount(c) > slotfont::kListSlots;
+        const int room =
+            (scrolls ? slotfont::kScrollBarLeft : slotfont::kListFrameRight) - slotfont::kSlotLeft;
+        if (*width > room)
+            AtLine(at, "title-too-wide",
+                   wide + "the list has room for " + std::to_string(room) +
+                       " beside the preview: it runs on across the " +
+                       (scrolls ? "scroll bar" : "list's frame") + " towards the preview");
+    }
+
+    std::string Where(catalogue::LineOrigin at) const
+    {
+        return ContentPath(at.file) + ":" + std::to_string(at.line);
     }
 
     // Reports what is wrong with the path; returns the file when there is one to look into.
@@ -413,7 +500,7 @@ private:
         const std::string shown = Quoted(catalogue::DisplayPath(windowsPath));
         switch (r.status) {
         case DiscPathStatus::Missing:
-            AtLine(at, whenMissing, "no " + what + " " + shown + hint);
+            if (!whenMissing.empty()) AtLine(at, whenMissing, "no " + what + " " + shown + hint);
             return std::nullopt;
         case DiscPathStatus::OutsideDisc:
             AtLine(at, "leaves-disc", "the " + what + " " + shown + " leads off the disc");
@@ -453,6 +540,19 @@ private:
     std::vector<std::pair<Order, Diagnostic>> lineDiagnostics_;
     std::vector<Diagnostic> pictureDiagnostics_;
     std::set<std::string> checkedPictures_;
+    // Per category, each title and where it was first listed; equal as the list's order has
+    // it, letter case ignored.
+    struct TitleOrder
+    {
+        const catalogue::LineCollator* collator;
+        bool operator()(std::string_view a, std::string_view b) const
+        {
+            return collator->Compare(a, b) < 0;
+        }
+    };
+    using TitleMap = std::map<std::string_view, catalogue::LineOrigin, TitleOrder>;
+    catalogue::LineCollator collator_{catalogue::LineCollator::LocaleFromEnvironment()};
+    std::array<TitleMap, catalogue::kCategoryCount> titlesSeen_;
 };
 
 } // namespace
