@@ -25,12 +25,14 @@ constexpr int32_t kKoi8rConfidence = 20;
 constexpr int32_t kKoi8rMargin = 15;
 
 constexpr size_t kMinUtf16Pairs = 8;
+constexpr size_t kMaxUtf16UpperValues = 4;
+constexpr size_t kMinUtf16ZeroShare = 16; // at least one pair in 16
 
-// UTF-16 by its byte-order mark; or without one, when the start of the file is pairs of bytes
-// of which one is zero in at least a quarter of the pairs, and the other never. A catalogue's
-// lines are full of ASCII (the codes, the "@"s, the folder names, the line ends), each of which
-// UTF-16 writes with a zero byte beside it; 8-bit text has no zero bytes, let alone on one side
-// of every pair. Only the first 4 KiB are looked at.
+// UTF-16 by its byte-order mark; or without one, by what the upper bytes of its code units
+// look like. Text in one script writes them from a handful of values (0x00 for ASCII, 0x04 for
+// Cyrillic, 0x20 for dashes and quotes), with a zero for at least every line end, and never a
+// zero in the lower bytes; an 8-bit text has no zero bytes, let alone on one side of every pair
+// with a few values on that side. Only the first 4 KiB are looked at.
 std::optional<TextEncoding> Utf16Kind(std::string_view raw)
 {
     if (raw.starts_with("\xFF\xFE")) return TextEncoding::Utf16LE;
@@ -38,12 +40,24 @@ std::optional<TextEncoding> Utf16Kind(std::string_view raw)
     const size_t pairs = std::min<size_t>(raw.size(), 4096) / 2;
     // Fewer pairs could be a short 8-bit text with a stray zero byte.
     if (pairs < kMinUtf16Pairs) return std::nullopt;
-    std::array<size_t, 2> zeros{};
-    for (size_t k = 0; k < 2 * pairs; ++k)
-        if (raw[k] == '\0') ++zeros[k % 2];
-    const auto mostly = [&](size_t n) { return 4 * n >= pairs; };
-    if (zeros[0] == 0 && mostly(zeros[1])) return TextEncoding::Utf16LE;
-    if (zeros[1] == 0 && mostly(zeros[0])) return TextEncoding::Utf16BE;
+    const auto upperBytesAt = [&](size_t side) {
+        std::array<bool, 256> seen{};
+        size_t zeros = 0;
+        size_t values = 0;
+        for (size_t k = 0; k < pairs; ++k) {
+            const auto upper = static_cast<unsigned char>(raw[2 * k + side]);
+            const auto lower = static_cast<unsigned char>(raw[2 * k + 1 - side]);
+            if (lower == 0) return false;
+            zeros += upper == 0;
+            if (!seen[upper]) {
+                seen[upper] = true;
+                if (++values > kMaxUtf16UpperValues) return false;
+            }
+        }
+        return zeros * kMinUtf16ZeroShare >= pairs;
+    };
+    if (upperBytesAt(1)) return TextEncoding::Utf16LE;
+    if (upperBytesAt(0)) return TextEncoding::Utf16BE;
     return std::nullopt;
 }
 

@@ -142,6 +142,9 @@ TEST(TextDecodingTest, RecognisesUtf16AndReadsNoLines)
         {"BigEndianWithoutBom", Encoded(kRussianLines, "UTF-16BE"), TextEncoding::Utf16BE},
         {"AsciiLittleEndianWithoutBom", Encoded("About the manuals.\r\n", "UTF-16LE"),
          TextEncoding::Utf16LE},
+        // Captions without ASCII but their line ends.
+        {"CyrillicMenuWithoutBom", Encoded("Игры\r\nМелодии\r\nКартинки\r\n", "UTF-16BE"),
+         TextEncoding::Utf16BE},
         {"BomAlone", "\xFF\xFE", TextEncoding::Utf16LE},
         {"Windows1251", Encoded(kRussianLines, "windows-1251"), TextEncoding::Windows1251},
         {"Utf8", kRussianLines, TextEncoding::Utf8},
