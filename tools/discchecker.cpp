@@ -332,12 +332,15 @@ private:
                 size_t cut = 0;
                 for (int k = 0; k < kLineFields; ++k)
                     cut = lines[i].find('@', k == 0 ? 0 : cut + 1);
-                AtLine(origins[i], "extra-field",
-                       "the line has " + std::to_string(record.fieldCount) +
-                           " fields where the format has " + std::to_string(kLineFields) +
-                           " (code, title, folder, description): the description ends at the "
-                           "next \"@\", and " +
-                           Quoted(Shortened(lines[i].substr(cut + 1))) + " is never shown");
+                // Separators alone at the end of the line lose nothing.
+                const std::string_view lost = lines[i].substr(cut + 1);
+                if (lost.find_first_not_of('@') != std::string_view::npos)
+                    AtLine(origins[i], "extra-field",
+                           "the line has " + std::to_string(record.fieldCount) +
+                               " fields where the format has " + std::to_string(kLineFields) +
+                               " (code, title, folder, description): the description ends at the "
+                               "next \"@\", and " +
+                               Quoted(Shortened(lost)) + " is never shown");
             }
             if (record.fieldCount > kOldFieldLimit)
                 AtLine(origins[i], "old-limit",

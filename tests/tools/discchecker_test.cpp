@@ -258,10 +258,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 // What the list shows badly: titles alike within a category (not across categories), an empty
-// title, a description cut at an extra "@", and titles wider than the list's room beside the
-// preview (its frame; its scroll bar once the category has more items than slots) or, for a
-// category only ever listed across the whole width, wider than a slot. "Ж" is 14 pixels wide in
-// the list's font (DejaVu Sans at 13 pixels).
+// title, a description cut at an extra "@" (not "@"s that end a line, which cut nothing), and
+// titles wider than the list's room beside the preview (its frame; its scroll bar once the
+// category has more items than slots) or, for a category only ever listed across the whole
+// width, wider than a slot. "Ж" is 14 pixels wide in the list's font (DejaVu Sans at 13 pixels).
 TEST(DiscCheckerTest, EntriesTheListShowsBadly)
 {
     TempDisc disc;
@@ -272,7 +272,8 @@ TEST(DiscCheckerTest, EntriesTheListShowsBadly)
             s += "Ж";
         return s;
     };
-    disc.Write("DB/dbsoft.mob", "1@Тетрис@a@x\n1@ТЕТРИС@b@y\n2@Тетрис@c@z\n1@@e@x\n");
+    disc.Write("DB/dbsoft.mob",
+               "1@Тетрис@a@x\n1@ТЕТРИС@b@y\n2@Тетрис@c@z\n1@@e@x\n1@Trailing@a@x@@\n");
     disc.Write("DB/dbjava.mob", "1@Game@d@Two players@at once\n1@" + zhe(20) + "@f\n1@" + zhe(21) +
                                     "@g\n7@" + zhe(42) + "@h1\n7@" + zhe(43) + "@h2\n");
     for (const char* game : {"a", "b", "c", "d", "e", "f", "g"})
