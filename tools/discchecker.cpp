@@ -159,11 +159,6 @@ Diagnostic MakeDiagnostic(std::string path, int line, std::string_view rule, std
 
 namespace {
 
-Diagnostic Make(std::string path, int line, std::string_view rule, std::string message)
-{
-    return MakeDiagnostic(std::move(path), line, rule, std::move(message));
-}
-
 class Checker
 {
 public:
@@ -196,11 +191,12 @@ private:
     void AtLine(catalogue::LineOrigin at, std::string_view rule, std::string message)
     {
         lineDiagnostics_.push_back(
-            {{at.file, at.line}, Make(ContentPath(at.file), at.line, rule, std::move(message))});
+            {{at.file, at.line},
+             MakeDiagnostic(ContentPath(at.file), at.line, rule, std::move(message))});
     }
     void AtFile(std::string path, int line, std::string_view rule, std::string message)
     {
-        fileDiagnostics_.push_back(Make(std::move(path), line, rule, std::move(message)));
+        fileDiagnostics_.push_back(MakeDiagnostic(std::move(path), line, rule, std::move(message)));
     }
 
     // Reads one catalogue file for the file-level checks; nothing when it cannot be read.
@@ -528,10 +524,10 @@ private:
     {
         if (!checkedPictures_.insert(file.relative).second) return;
         if (const auto problem = picture_(file.path))
-            pictureDiagnostics_.push_back(
-                Make(file.relative, 0,
-                     problem->severity == Severity::Error ? "bad-picture" : "damaged-picture",
-                     problem->message));
+            pictureDiagnostics_.push_back(MakeDiagnostic(
+                file.relative, 0,
+                problem->severity == Severity::Error ? "bad-picture" : "damaged-picture",
+                problem->message));
     }
 
     // The picture checks read the files by their paths in the folder.
