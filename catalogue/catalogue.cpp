@@ -63,11 +63,20 @@ ResolvedDiscPath ResolveCatalogueFile(Disc& disc, std::string_view path)
 
 DecodedText ReadResolved(Disc& disc, const ResolvedDiscPath& file)
 {
+    DecodedText text;
     try {
-        return DecodeCatalogueText(ReadCatalogueBytes(disc, file));
+        text = DecodeCatalogueText(ReadCatalogueBytes(disc, file));
     } catch (const std::bad_alloc&) {
         throw CatalogueError("The file is too large to read", file.relative);
     }
+    if (text.encoding == TextEncoding::Utf16LE || text.encoding == TextEncoding::Utf16BE)
+        throw CatalogueError(
+            // The window's error box shows only this text, so it names the file.
+            "The file " + file.relative +
+                " is in UTF-16, which a catalogue file cannot be: save it as Windows-1251 or "
+                "UTF-8",
+            file.relative, CatalogueError::Cause::Utf16);
+    return text;
 }
 
 } // namespace

@@ -25,14 +25,20 @@ class Disc;
 class CatalogueError : public std::runtime_error
 {
 public:
-    CatalogueError(std::string message, std::string path)
-        : std::runtime_error(std::move(message)), path_(std::move(path))
+    enum class Cause {
+        Unreadable, // missing, not a file, or failing to read
+        Utf16,      // read, but UTF-16, which a catalogue file cannot be
+    };
+    CatalogueError(std::string message, std::string path, Cause cause = Cause::Unreadable)
+        : std::runtime_error(std::move(message)), path_(std::move(path)), cause_(cause)
     {
     }
     const std::string& path() const { return path_; }
+    Cause cause() const { return cause_; }
 
 private:
     std::string path_;
+    Cause cause_;
 };
 
 // The catalogue files, as the disc names them.
@@ -74,7 +80,8 @@ struct DistributionReport
 };
 
 // Reads one catalogue file (a Windows path under the root) and returns its lines as UTF-8.
-// Throws CatalogueError.
+// Throws CatalogueError, also for a file in UTF-16: its text is not read rather than shown
+// as nonsense.
 DecodedText ReadCatalogueText(Disc& disc, std::string_view path);
 std::vector<std::string> ReadCatalogueFile(Disc& disc, std::string_view path);
 

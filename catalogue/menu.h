@@ -152,4 +152,17 @@ constexpr const Section& SectionAt(int s)
     return kSections[static_cast<size_t>(s - 1)];
 }
 
+// Whether the window ever lists category c beside its preview and description: through a
+// sub-item whose caption shows that is no wide list (category 1 also after every activation).
+// A category listed only as the wide list never shows its items' pictures as meant.
+constexpr bool ListedWithDetails(int category)
+{
+    for (const Section& section : kSections)
+        for (int k = 0; k < section.captionsShown; ++k) {
+            const SubItem& item = section.subItems[static_cast<size_t>(k)];
+            if (item.category == category && !item.wideList) return true;
+        }
+    return false;
+}
+
 } // namespace catalogue::menu

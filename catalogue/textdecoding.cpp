@@ -4,8 +4,10 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <unicode/ucnv.h>
+#include <unicode/ucsdet.h>
 #include <unicode/ustring.h>
 
 namespace catalogue {
@@ -15,8 +17,52 @@ namespace {
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-// Length of the well-formed UTF-8 sequence at s[i], or 0 when it is not one (overlong forms,
-// surrogates and code points past U+10FFFF count as ill-formed, as in Unicode's table 3-7).
+// What a Windows-1251 text needs to say anything of its code page: the detector's answer on a
+// few Cyrillic words is a guess.
+constexpr size_t kMinCyrillicLettersForDetection = 20;
+// ICU's confidences run from 0 to 100.
+constexpr int32_t kKoi8rConfidence = 20;
+constexpr int32_t kKoi8rMargin = 15;
+
+constexpr size_t kMinUtf16Pairs = 8;
+constexpr size_t kMaxUtf16UpperValues = 4;
+constexpr size_t kMinUtf16ZeroShare = 16; // at least one pair in 16
+
+// UTF-16 by its byte-order mark; or without one, by what the upper bytes of its code units
+// look like. Text in one script writes them from a handful of values (0x00 for ASCII, 0x04 for
+// Cyrillic, 0x20 for dashes and quotes), with a zero for at least every line end, and never a
+// zero in the lower bytes; an 8-bit text has no zero bytes, let alone on one side of every pair
+// with a few values on that side. Only the first 4 KiB are looked at.
+std::optional<TextEncoding> Utf16Kind(std::string_view raw)
+{
+    if (raw.starts_with("\xFF\xFE")) return TextEncoding::Utf16LE;
+    if (raw.starts_with("\xFE\xFF")) return TextEncoding::Utf16BE;
+    const size_t pairs = std::min<size_t>(raw.size(), 4096) / 2;
+    // Fewer pairs could be a short 8-bit text with a stray zero byte.
+    if (pairs < kMinUtf16Pairs) return std::nullopt;
+    const auto upperBytesAt = [&](size_t side) {
+        std::array<bool, 256> seen{};
+        size_t zeros = 0;
+        size_t values = 0;
+        for (size_t k = 0; k < pairs; ++k) {
+            const auto upper = static_cast<unsigned char>(raw[2 * k + side]);
+            const auto lower = static_cast<unsigned char>(raw[2 * k + 1 - side]);
+            if (lower == 0) return false;
+            zeros += upper == 0;
+            if (!seen[upper]) {
+                seen[upper] = true;
+                if (++values > kMaxUtf16UpperValues) return false;
+            }
+        }
+        return zeros * kMinUtf16ZeroShare >= pairs;
+    };
+    if (upperBytesAt(1)) return TextEncoding::Utf16LE;
+    if (upperBytesAt(0)) return TextEncoding::Utf16BE;
+    return std::nullopt;
+}
+
+} // namespace
+
 size_t Utf8SequenceLength(std::string_view s, size_t i)
 {
     const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
@@ -39,6 +85,8 @@ size_t Utf8SequenceLength(std::string_view s, size_t i)
     }
     return 0;
 }
+
+namespace {
 
 // Windows-1251 is a stateless single-byte code page, so ICU's converter gives each byte the
 // same text wherever it stands. Asking it once per byte value and keeping the answers turns
@@ -169,6 +217,11 @@ DecodedText DecodeCatalogueText(TextBuffer bytes)
 {
     std::string_view raw = bytes.View();
     DecodedText decoded;
+    // Before the Ctrl-Z rule: UTF-16 writes a 0x1A byte in "К" (U+041A) and many more.
+    if (const auto utf16 = Utf16Kind(raw)) {
+        decoded.encoding = *utf16;
+        return decoded;
+    }
     const size_t eof = raw.find('\x1A');
     if (eof != std::string_view::npos) {
         // Old editors ended their files with one; anything but line ends after it is lost.
@@ -195,6 +248,7 @@ DecodedText DecodeCatalogueText(TextBuffer bytes)
         decoded.text = ScrubUtf8(raw);
     } else {
         decoded.text = DecodeWindows1251(raw);
+        decoded.encoding = TextEncoding::Windows1251;
     }
     decoded.lines = SplitLinesInPlace(decoded.text.data.get() + start, decoded.text.size - start);
     return decoded;
@@ -206,6 +260,50 @@ std::vector<std::string> DecodeCatalogueLines(std::string_view bytes)
     std::memcpy(buffer.data.get(), bytes.data(), bytes.size());
     const DecodedText decoded = DecodeCatalogueText(std::move(buffer));
     return {decoded.lines.begin(), decoded.lines.end()};
+}
+
+bool ReadsAsKoi8r(std::string_view utf8FromWindows1251)
+{
+    // Back to the file's bytes: Windows-1251 maps each byte to its own character, so this
+    // gives them back (only 0x98, which it leaves undefined, comes back as a substitute).
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open("windows-1251", &status);
+    if (U_FAILURE(status)) return false;
+    std::string bytes(utf8FromWindows1251.size(), '\0');
+    const int32_t n = ucnv_fromAlgorithmic(
+        converter, UCNV_UTF8, bytes.data(), static_cast<int32_t>(bytes.size()),
+        utf8FromWindows1251.data(), static_cast<int32_t>(utf8FromWindows1251.size()), &status);
+    ucnv_close(converter);
+    if (U_FAILURE(status)) return false;
+    bytes.resize(static_cast<size_t>(n));
+    // Both code pages put their Cyrillic letters at 0xC0 to 0xFF.
+    const auto letters = std::count_if(
+        bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xC0; });
+    if (static_cast<size_t>(letters) < kMinCyrillicLettersForDetection) return false;
+    // Only the Cyrillic is in question: the ASCII (codes, folder names, Latin titles) becomes
+    // blanks, word breaks to the detector, rather than words that match neither code page and
+    // thin out both answers.
+    for (char& c : bytes)
+        if (static_cast<unsigned char>(c) < 0x80) c = ' ';
+
+    UCharsetDetector* detector = ucsdet_open(&status);
+    if (U_FAILURE(status)) return false;
+    ucsdet_setText(detector, bytes.data(), static_cast<int32_t>(bytes.size()), &status);
+    int32_t found = 0;
+    const UCharsetMatch** matches = ucsdet_detectAll(detector, &found, &status);
+    int32_t koi8r = 0;
+    int32_t windows1251 = 0;
+    for (int32_t k = 0; U_SUCCESS(status) && k < found; ++k) {
+        const char* name = ucsdet_getName(matches[k], &status);
+        const int32_t confidence = ucsdet_getConfidence(matches[k], &status);
+        if (U_FAILURE(status) || !name) break;
+        if (std::strcmp(name, "KOI8-R") == 0) koi8r = std::max(koi8r, confidence);
+        if (std::strcmp(name, "windows-1251") == 0) windows1251 = std::max(windows1251, confidence);
+    }
+    ucsdet_close(detector);
+    if (U_FAILURE(status)) return false;
+    // Far better: a clear KOI8-R answer that Windows-1251 does not come near.
+    return koi8r >= kKoi8rConfidence && koi8r >= windows1251 + kKoi8rMargin;
 }
 
 } // namespace catalogue

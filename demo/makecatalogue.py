@@ -279,14 +279,10 @@ JAVA_APPS = [  # category 2, under Data\Java\Data\
     ("ежедневник", "ezhednevnik",
      "Дела и встречи по дням, напоминания и перенос невыполненного на завтра."),
 ]
-# One Java application stands in both the software file and the Java file, the second time
-# typed with other letter case. The lines compare equal with case ignored, so the catalogue
-# keeps one copy, the one read first: the software file's.
+# One Java application stands in the software file, not in the Java file: which file a line
+# comes from plays no part, the catalogue sorts it into its category all the same.
 JAVA_APP_IN_SOFT = ("Мобильный словарь", "slovar",
                     "Толковый словарь русского языка: значения слов, ударения и примеры "
-                    "употребления.")
-JAVA_APP_IN_JAVA = ("МОБИЛЬНЫЙ СЛОВАРЬ", "Slovar",
-                    "толковый словарь русского языка: значения слов, ударения и примеры "
                     "употребления.")
 
 GAME_PACKS = [  # category 3, under Data\: the folder names the path from Data
@@ -473,7 +469,7 @@ SERVICE = [  # category 13, under Data\
      "Проверка контактов, держателя и настроек, по шагам."),
     ("Сброс к заводским настройкам", "Manual\\Service\\sbros",
      "Как вернуть телефон в исходное состояние и что при этом сотрётся."),
-    ("Восстановление после неудачной прошивки", "Manual\\Service\\vosstanovlenie",
+    ("Восстановление прошивки", "Manual\\Service\\vosstanovlenie",
      "Аварийный режим загрузки и повторная прошивка."),
     ("Обновление через Bluetooth", "Manual\\Service\\bt_update",
      "Обновление прошивки без кабеля на моделях, которые это умеют."),
@@ -545,7 +541,7 @@ TIPS = [  # category 17, under Data\Soft\
      "Куда копировать MIDI-файл и где его потом найти в меню телефона."),
     ("Настройка мобильного интернета", "Articles\\Tips\\internet",
      "Точка доступа, профиль и проверка соединения."),
-    ("Как перенести контакты на новый телефон", "Articles\\Tips\\contacts",
+    ("Перенос контактов на новый телефон", "Articles\\Tips\\contacts",
      "Через SIM-карту, через компьютер и по Bluetooth."),
     ("Что делать, если телефон упал в воду", "Articles\\Tips\\water",
      "Первые пять минут решают всё: чего делать нельзя."),
@@ -633,7 +629,7 @@ def main():
           lines("8", THEMES) + lines("A", PLAYERS) + lines("B", CLIPS) + lines("E", SYNC)
           + lines("F", UTILS) + lines("K", DRIVERS) + lines("9", SAVERS)
           + [item("2", *JAVA_APP_IN_SOFT)])
-    write("dbjava.mob", make_games() + lines("2", JAVA_APPS + [JAVA_APP_IN_JAVA]) + lines("3", GAME_PACKS),
+    write("dbjava.mob", make_games() + lines("2", JAVA_APPS) + lines("3", GAME_PACKS),
           crlf=True)
     write("dbinstruktion.mob", lines("C", MANUALS) + lines("D", SERVICE), crlf=True)
     write("dbMIDI.mob",

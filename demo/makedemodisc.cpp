@@ -8,12 +8,12 @@
 // one), its preview and its full-size picture at the places the browser looks for them, and
 // the Data\Pictures and Data\Video folders that two sub-items open whole.
 //
-// Which items get which pictures is decided here, on purpose, so that the demo shows every
-// case the browser handles; see PicturesOf() and demo/README.md.
+// Which items get pictures is decided here; see HasPictures() and demo/README.md.
 
 #include "catalogue/catalogue.h"
 #include "catalogue/categories.h"
 #include "catalogue/discpath.h"
+#include "catalogue/menu.h"
 #include "demo/demoart.h"
 #include "demo/jpegwriter.h"
 
@@ -34,73 +34,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class PictureSet { Both, PreviewOnly, FullOnly, None };
-
-// What a category's items get unless kExceptions says otherwise.
-PictureSet DefaultPictures(int category)
+// Whether a category's items carry a preview and a full-size picture. Every item the window
+// shows beside its preview has both, so that the demo is a disc as an author should make it
+// (disccheck finds nothing to say of it). A category listed only as the wide list gets none:
+// there the preview frame is hidden, and a preview found would be drawn over the list itself.
+bool HasPictures(int category)
 {
-    switch (category) {
-    case 4:
-    case 5:
-        // The melodies' previews are sleeves; their full-size pictures would sit directly under
-        // Data\ (these categories look for them there), so only a few items have one.
-        return PictureSet::PreviewOnly;
-    case 7:
-        // The hit list is only ever shown as the wide list, where a found preview would be
-        // drawn over the list itself: its items carry no pictures.
-        return PictureSet::None;
-    default:
-        return PictureSet::Both;
-    }
-}
-
-struct Exception
-{
-    int category;
-    std::string_view folder; // as the catalogue writes it
-    PictureSet pictures;
-};
-
-// Items that deliberately differ from their category's default, so that the demo shows a
-// missing preview (the "no screenshot" notice, or none at all in the manuals), a preview
-// without a full-size picture (no hand cursor, a click does nothing) and a full-size picture
-// without a preview (hidden behind the notice, so unreachable, as on a real disc).
-constexpr Exception kExceptions[] = {
-    {1, "shashki", PictureSet::None},
-    {1, "sudoku", PictureSet::None},
-    {1, "durak", PictureSet::None},
-    {1, "saper", PictureSet::PreviewOnly},
-    {1, "mahjong", PictureSet::PreviewOnly},
-    {1, "pauk", PictureSet::PreviewOnly},
-    {1, "chess2", PictureSet::FullOnly},
-    {1, "fishing_lake", PictureSet::FullOnly},
-    {2, "flashlight", PictureSet::None},
-    {2, "stopwatch", PictureSet::PreviewOnly},
-    {2, "holidays", PictureSet::FullOnly},
-    {3, "Java\\Sborniki\\board", PictureSet::None},
-    {4, "vivaldi_spring", PictureSet::Both},
-    {4, "grieg_king", PictureSet::Both},
-    {4, "pachelbel_canon", PictureSet::None},
-    {5, "kalinka", PictureSet::Both},
-    {5, "pryakha", PictureSet::None},
-    {8, "theme_editor", PictureSet::PreviewOnly},
-    {11, "Video\\Clips\\priboy", PictureSet::PreviewOnly},
-    {12, "altair_a12", PictureSet::PreviewOnly},
-    {12, "vega_v3", PictureSet::PreviewOnly},
-    {12, "kvarts_k9", PictureSet::PreviewOnly},
-    {12, "polaris_p310", PictureSet::None},
-    {12, "headset_bt20", PictureSet::None},
-    {13, "Manual\\Service\\sbros", PictureSet::None},
-    {15, "Soft\\Utils\\irda", PictureSet::PreviewOnly},
-    {16, "Articles\\Reviews\\best_of_year", PictureSet::FullOnly},
-    {19, "Drivers\\cardreader", PictureSet::None},
-};
-
-PictureSet PicturesOf(int category, std::string_view folder)
-{
-    for (const Exception& e : kExceptions)
-        if (e.category == category && e.folder == folder) return e.pictures;
-    return DefaultPictures(category);
+    return catalogue::menu::ListedWithDetails(category);
 }
 
 demo::ArtStyle StyleOf(int category)
@@ -330,21 +270,16 @@ void MakeItems(const fs::path& out, Tally& tally, std::vector<int>& perCategory)
 
             const std::uint64_t seed = demo::SeedOf(title + "@" + folder);
             demo::Dice sizes(seed);
-            const PictureSet pictures = PicturesOf(c, folder);
+            if (!HasPictures(c)) continue;
             const Size previewSize = PreviewSize(style, sizes);
             const Size fullSize = FullSize(style, sizes);
-            if (pictures == PictureSet::Both || pictures == PictureSet::PreviewOnly) {
-                WritePicture(OnDisc(out, catalogue::PreviewPath(c, folder)), style, previewSize,
-                             seed);
-                ++tally.previews;
-            }
+            WritePicture(OnDisc(out, catalogue::PreviewPath(c, folder)), style, previewSize, seed);
+            ++tally.previews;
             // The full-size picture is another screen of the same item: the same style, a
             // seed of its own.
-            if (pictures == PictureSet::Both || pictures == PictureSet::FullOnly) {
-                WritePicture(OnDisc(out, catalogue::FullPicturePath(c, folder)), style, fullSize,
-                             seed * 31 + 7);
-                ++tally.fullPictures;
-            }
+            WritePicture(OnDisc(out, catalogue::FullPicturePath(c, folder)), style, fullSize,
+                         seed * 31 + 7);
+            ++tally.fullPictures;
         }
     }
 }

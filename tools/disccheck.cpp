@@ -8,57 +8,31 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <set>
 #include <string>
 #include <string_view>
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: disccheck [--json | --summary] [DISC_DIR]\n"
+    "usage: disccheck [-Werror] [-Wno-NAME]... [--format=text|sarif] [DISC_DIR]\n"
+    "       disccheck --json | --summary [DISC_DIR]\n"
     "       disccheck --help | --version\n"
     "\n"
     "Checks the catalogue (DB/*.mob) of the disc in DISC_DIR (default: the current folder)\n"
     "and the files of its items, printing one line per problem:\n"
-    "  PATH[:LINE]: error|warning: MESSAGE\n"
+    "  PATH[:LINE]: error|warning: MESSAGE [NAME]\n"
     "and a total. Exit status: 1 if there is an error, 0 otherwise, 2 for a usage error.\n"
     "\n"
-    "  --json     print the loaded catalogue as JSON (UTF-8) instead\n"
-    "  --summary  only load, and print the number of items in each category\n";
+    "  -Werror        count warnings as errors for the exit status\n"
+    "  -Wno-NAME      leave out the warnings named NAME\n"
+    "  --format=sarif write the problems as a SARIF 2.1.0 log instead\n"
+    "  --json         print the loaded catalogue as JSON (UTF-8) instead\n"
+    "  --summary      only load, and print the number of items in each category\n";
 
 enum class Mode { Report, Json, Summary };
 
-void AppendJsonString(std::string& out, std::string_view s)
-{
-    out += '"';
-    for (unsigned char c : s) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out += static_cast<char>(c); // the catalogue holds valid UTF-8 only
-            }
-        }
-    }
-    out += '"';
-}
+using tools::AppendJsonString;
 
 std::string CatalogueJson(const catalogue::Catalogue& cat)
 {
@@ -107,10 +81,27 @@ std::string Summary(const catalogue::Catalogue& cat)
     return out;
 }
 
-int Report(const std::filesystem::path& root)
+struct ReportOptions
 {
-    const auto totals = tools::PrintReport(tools::CheckDisc(root, tools::CheckPicture), stdout);
-    return totals.errors > 0 ? 1 : 0;
+    bool warningsAreErrors = false;
+    std::set<std::string, std::less<>> dropped; // warning names
+    bool sarif = false;
+};
+
+int Report(const std::filesystem::path& root, const ReportOptions& options)
+{
+    auto diagnostics = tools::CheckDisc(root, tools::CheckPicture);
+    std::erase_if(diagnostics,
+                  [&](const tools::Diagnostic& d) { return options.dropped.contains(d.rule); });
+    tools::DiagnosticTotals totals;
+    if (options.sarif) {
+        const std::string log = tools::SarifLog(diagnostics, root);
+        std::fwrite(log.data(), 1, log.size(), stdout);
+        totals = tools::CountDiagnostics(diagnostics);
+    } else {
+        totals = tools::PrintReport(diagnostics, stdout);
+    }
+    return totals.errors > 0 || (options.warningsAreErrors && totals.warnings > 0) ? 1 : 0;
 }
 
 int Usage(const char* problem)
@@ -125,6 +116,8 @@ int main(int argc, char** argv)
 {
     Mode mode = Mode::Report;
     bool modeSet = false;
+    ReportOptions report;
+    bool reportOptionSet = false;
     std::optional<std::filesystem::path> root;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -140,6 +133,23 @@ int main(int argc, char** argv)
             if (modeSet) return Usage("--json and --summary exclude each other");
             mode = arg == "--json" ? Mode::Json : Mode::Summary;
             modeSet = true;
+        } else if (arg == "-Werror") {
+            report.warningsAreErrors = reportOptionSet = true;
+        } else if (arg.starts_with("-Wno-")) {
+            const std::string_view name = arg.substr(5);
+            const tools::Rule* rule = tools::FindRule(name);
+            if (!rule) return Usage(("no warning is named " + std::string(name)).c_str());
+            if (rule->severity == tools::Severity::Error)
+                return Usage(
+                    (std::string(name) + " is an error, which cannot be left out").c_str());
+            report.dropped.emplace(name);
+            reportOptionSet = true;
+        } else if (arg.starts_with("--format=")) {
+            const std::string_view format = arg.substr(9);
+            if (format != "text" && format != "sarif")
+                return Usage(("unknown format " + std::string(format)).c_str());
+            report.sarif = format == "sarif";
+            reportOptionSet = true;
         } else if (arg.starts_with("-") && arg != "-") {
             return Usage(("unknown option " + std::string(arg)).c_str());
         } else {
@@ -147,13 +157,16 @@ int main(int argc, char** argv)
             root = std::filesystem::path(arg);
         }
     }
+    if (modeSet && reportOptionSet)
+        return Usage("-Werror, -Wno-NAME and --format belong to the report, not to --json or "
+                     "--summary");
     if (!root) root = ".";
     std::error_code ec;
     if (!std::filesystem::is_directory(*root, ec))
         return Usage((root->string() + " is not a folder").c_str());
 
     try {
-        if (mode == Mode::Report) return Report(*root);
+        if (mode == Mode::Report) return Report(*root, report);
         catalogue::Catalogue cat(*root);
         cat.Load();
         const std::string out = mode == Mode::Json ? CatalogueJson(cat) : Summary(cat);

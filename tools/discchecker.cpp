@@ -6,11 +6,13 @@
 #include "catalogue/discpath.h"
 #include "catalogue/menu.h"
 #include "platform/jpegdecoder.h"
+#include "tools/slotfont.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 namespace tools {
 
@@ -25,6 +27,86 @@ constexpr size_t kOldLineLimit = 1000;
 constexpr size_t kOldFieldLimit = 18;
 constexpr int kOldItemLimit = 500;
 constexpr size_t kOldMenuLimit = 100;
+// Code, title, folder, description.
+constexpr int kLineFields = 4;
+
+// The start of a long text, cut at a character's boundary, for a message.
+std::string Shortened(std::string_view s)
+{
+    constexpr size_t kShown = 40;
+    if (s.size() <= kShown) return std::string(s);
+    size_t end = kShown;
+    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80)
+        --end;
+    return std::string(s.substr(0, end)) + "...";
+}
+
+const std::vector<Rule> kRules = {
+    {"unreadable-file", Severity::Error,
+     "A catalogue file is missing or cannot be read, so the browser loads no catalogue."},
+    {"utf-16", Severity::Error,
+     "A catalogue file is in UTF-16, which the browser does not read: it must be saved as "
+     "Windows-1251 or UTF-8."},
+    {"ctrl-z", Severity::Error,
+     "A Ctrl-Z byte (0x1A) ends a catalogue file early: the lines after it are never read."},
+    {"leaves-disc", Severity::Error,
+     "An item's folder entry or one of its files leads off the disc, so it is never opened."},
+    {"control-character", Severity::Error,
+     "An item's folder entry holds a control character and names no file."},
+    {"missing-folder", Severity::Error, "An item's folder is missing."},
+    {"bad-picture", Severity::Error,
+     "A picture is no JPEG picture the browser can decode, or too large to decode."},
+    {"letter-case", Severity::Warning, "A file or folder is found only under another letter case."},
+    {"koi8-r", Severity::Warning,
+     "A catalogue file reads as KOI8-R, which the browser shows as nonsense."},
+    {"no-category", Severity::Warning, "A line belongs to no category and is not listed."},
+    {"duplicate-line", Severity::Warning,
+     "A line is dropped as the same as an earlier one, letter case ignored."},
+    {"duplicate-title", Severity::Warning,
+     "Two items of one category have the same title, so the list shows two rows alike."},
+    {"empty-title", Severity::Warning, "An item's title is empty: the list shows a blank row."},
+    {"extra-field", Severity::Warning,
+     "A line has more \"@\" fields than the format's four, so its description is cut."},
+    {"title-too-wide", Severity::Warning,
+     "A title is wider than the list has room for at the window's font, so it is cut."},
+    {"empty-folder", Severity::Warning,
+     "An item's folder entry is empty, so opening it opens the category's whole folder."},
+    {"missing-preview", Severity::Warning, "An item's preview picture is missing."},
+    {"missing-full-size", Severity::Warning, "An item's full-size picture is missing."},
+    {"not-a-file", Severity::Warning, "A folder or other non-file stands where a picture should."},
+    {"damaged-picture", Severity::Warning,
+     "A picture decodes with damage, which the browser shows in grey."},
+    {"missing-caption", Severity::Warning, "The menu file lacks captions the window shows."},
+    {"empty-about", Severity::Warning, "An about text is empty."},
+    {"about-lines", Severity::Warning,
+     "An about file has more than one line, of which only the last is shown."},
+    {"old-limit", Severity::Warning,
+     "More lines, fields, items or menu lines than older readers of the format keep."},
+    {"long-name", Severity::Warning, "A name is longer than a Joliet name holds."},
+    {"case-clash", Severity::Warning, "Two names in one folder differ only in letter case."},
+    {"replaced", Severity::Warning, "An entry of the disc is replaced by the browser's own."},
+};
+
+// A URI path for a relative or absolute file path: every byte but the unreserved ones and the
+// separators percent-encoded, so that spaces, Cyrillic and "#" survive.
+std::string UriPath(std::string_view path)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri;
+    for (unsigned char c : path) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
+                           c == '/';
+        if (plain) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    return uri;
+}
 
 std::string Quoted(std::string_view s)
 {
@@ -54,12 +136,37 @@ std::string WhatItIs(const catalogue::ResolvedDiscPath& r)
     }
 }
 
+} // namespace
+
+const std::vector<Rule>& Rules()
+{
+    return kRules;
+}
+
+const Rule* FindRule(std::string_view name)
+{
+    for (const Rule& r : kRules)
+        if (r.name == name) return &r;
+    return nullptr;
+}
+
+Diagnostic MakeDiagnostic(std::string path, int line, std::string_view rule, std::string message)
+{
+    const Rule* r = FindRule(rule);
+    if (!r) throw std::logic_error("no rule named " + std::string(rule));
+    return {std::move(path), line, r->severity, std::move(message), r->name};
+}
+
+namespace {
+
 class Checker
 {
 public:
     Checker(const std::filesystem::path& root, const PictureCheck& picture)
         : disc_(std::make_shared<catalogue::FolderDisc>(root)), catalogue_(disc_), picture_(picture)
     {
+        for (auto& titles : titlesSeen_)
+            titles = TitleMap(TitleOrder{&collator_});
     }
 
     std::vector<Diagnostic> Run()
@@ -81,14 +188,15 @@ private:
 
     std::string ContentPath(int file) const { return contentPaths_[static_cast<size_t>(file)]; }
 
-    void AtLine(catalogue::LineOrigin at, Severity s, std::string message)
+    void AtLine(catalogue::LineOrigin at, std::string_view rule, std::string message)
     {
         lineDiagnostics_.push_back(
-            {{at.file, at.line}, {ContentPath(at.file), at.line, s, std::move(message)}});
+            {{at.file, at.line},
+             MakeDiagnostic(ContentPath(at.file), at.line, rule, std::move(message))});
     }
-    void AtFile(std::string path, int line, Severity s, std::string message)
+    void AtFile(std::string path, int line, std::string_view rule, std::string message)
     {
-        fileDiagnostics_.push_back({std::move(path), line, s, std::move(message)});
+        fileDiagnostics_.push_back(MakeDiagnostic(std::move(path), line, rule, std::move(message)));
     }
 
     // Reads one catalogue file for the file-level checks; nothing when it cannot be read.
@@ -98,7 +206,7 @@ private:
         shown =
             r.status == DiscPathStatus::Missing ? catalogue::DisplayPath(windowsPath) : r.relative;
         if (r.status == DiscPathStatus::FoundOtherCase)
-            AtFile(catalogue::DisplayPath(windowsPath), 0, Severity::Warning,
+            AtFile(catalogue::DisplayPath(windowsPath), 0, "letter-case",
                    "found only as " + Quoted(r.relative) +
                        ": the name differs in letter case, which a case-sensitive system may "
                        "not forgive");
@@ -107,12 +215,22 @@ private:
             // A Ctrl-Z byte (0x1A) ends a catalogue file for the browser, as it did for the
             // programs that wrote such files; one left in the middle drops every line after it.
             if (text.cutAtLine > 0)
-                AtFile(shown, text.cutAtLine, Severity::Error,
+                AtFile(shown, text.cutAtLine, "ctrl-z",
                        "a Ctrl-Z byte (0x1A) ends the text here for the browser; the " +
                            std::to_string(text.linesCut) + " line(s) after it are never read");
+            if (text.encoding == catalogue::TextEncoding::Windows1251 &&
+                catalogue::ReadsAsKoi8r(text.text.View()))
+                AtFile(shown, 0, "koi8-r",
+                       "the text reads as KOI8-R, not as Windows-1251, so the browser shows its "
+                       "Russian as nonsense; save it as Windows-1251 or UTF-8");
             return std::vector<std::string>(text.lines.begin(), text.lines.end());
         } catch (const catalogue::CatalogueError& e) {
-            AtFile(shown, 0, Severity::Error, e.what());
+            if (e.cause() == catalogue::CatalogueError::Cause::Utf16)
+                AtFile(shown, 0, "utf-16",
+                       "the file is in UTF-16, which the browser does not read (it loads no "
+                       "catalogue); save it as Windows-1251 or UTF-8");
+            else
+                AtFile(shown, 0, "unreadable-file", e.what());
             return std::nullopt;
         }
     }
@@ -129,7 +247,7 @@ private:
             }
             if (total <= kOldLineLimit && total + lines->size() > kOldLineLimit)
                 AtLine({static_cast<int>(f), static_cast<int>(kOldLineLimit - total + 1)},
-                       Severity::Warning,
+                       "old-limit",
                        "content line " + std::to_string(kOldLineLimit + 1) +
                            " of the five files: older readers keep only the first " +
                            std::to_string(kOldLineLimit));
@@ -160,12 +278,12 @@ private:
             const std::string what = (from == b.captionLine ? "the caption and sub-item captions"
                                                             : "sub-item captions") +
                                      std::string(" of section ") + std::to_string(section);
-            AtFile(path, 0, Severity::Warning,
+            AtFile(path, 0, "missing-caption",
                    lines + " (" + what + ") missing: the file has " + std::to_string(have) +
                        " lines, so the window shows empty captions there");
         }
         if (menu.size() > kOldMenuLimit)
-            AtFile(path, static_cast<int>(kOldMenuLimit) + 1, Severity::Warning,
+            AtFile(path, static_cast<int>(kOldMenuLimit) + 1, "old-limit",
                    "older readers keep only the first " + std::to_string(kOldMenuLimit) +
                        " menu lines");
     }
@@ -173,16 +291,16 @@ private:
     void CheckAbout(const std::vector<std::string>& about, const std::string& path)
     {
         if (about.empty()) {
-            AtFile(path, 0, Severity::Warning, "the file is empty, so the about text stays empty");
+            AtFile(path, 0, "empty-about", "the file is empty, so the about text stays empty");
             return;
         }
         const int last = static_cast<int>(about.size());
         if (about.back().empty())
-            AtFile(path, last, Severity::Warning,
+            AtFile(path, last, "empty-about",
                    "the last line is empty, and the about text is the file's last line, so the "
                    "window shows an empty text (end the text with one line end, not two)");
         else if (about.size() > 1)
-            AtFile(path, 1, Severity::Warning,
+            AtFile(path, 1, "about-lines",
                    "the file has " + std::to_string(about.size()) +
                        " lines; only the last one is shown");
     }
@@ -200,20 +318,38 @@ private:
         const std::vector<catalogue::LineOrigin> origins = pool.origins;
         const auto report = catalogue_.SortAndDistribute(std::move(pool));
 
+        std::vector<bool> dropped(lines.size(), false);
+        for (const auto& d : report.duplicates)
+            dropped[d.dropped] = true;
         for (size_t i = 0; i < lines.size(); ++i) {
             const auto record = catalogue::ContentRecord::Split(lines[i]);
+            if (record.fieldCount > kLineFields && record.Category() != 0 && !dropped[i]) {
+                // Where field 5 begins: after the fourth "@".
+                size_t cut = 0;
+                for (int k = 0; k < kLineFields; ++k)
+                    cut = lines[i].find('@', k == 0 ? 0 : cut + 1);
+                // Separators alone at the end of the line lose nothing.
+                const std::string_view lost = lines[i].substr(cut + 1);
+                if (lost.find_first_not_of('@') != std::string_view::npos)
+                    AtLine(origins[i], "extra-field",
+                           "the line has " + std::to_string(record.fieldCount) +
+                               " fields where the format has " + std::to_string(kLineFields) +
+                               " (code, title, folder, description): the description ends at the "
+                               "next \"@\", and " +
+                               Quoted(Shortened(lost)) + " is never shown");
+            }
             if (record.fieldCount > kOldFieldLimit)
-                AtLine(origins[i], Severity::Warning,
+                AtLine(origins[i], "old-limit",
                        std::to_string(record.fieldCount) + " fields: older readers keep only " +
                            std::to_string(kOldFieldLimit));
         }
         for (auto [index, reason] : report.uncategorised)
-            AtLine(origins[index], Severity::Warning, NoCategoryMessage(lines[index], reason));
+            AtLine(origins[index], "no-category", NoCategoryMessage(lines[index], reason));
         for (const auto& d : report.duplicates) {
             if (catalogue::ContentRecord::Split(lines[d.dropped]).Category() == 0) continue;
             const auto kept = origins[d.kept];
-            const std::string where = ContentPath(kept.file) + ":" + std::to_string(kept.line);
-            AtLine(origins[d.dropped], Severity::Warning,
+            const std::string where = Where(kept);
+            AtLine(origins[d.dropped], "duplicate-line",
                    lines[d.dropped] == lines[d.kept]
                        ? "dropped: the same line as " + where + ", which is kept"
                        : "dropped as a duplicate of " + where +
@@ -224,7 +360,7 @@ private:
         for (int c = 1; c <= catalogue::kCategoryCount; ++c) {
             const int n = catalogue_.CategoryItemCount(c);
             if (n > kOldItemLimit)
-                AtLine(catalogue_.CategoryItemOrigin(c, kOldItemLimit + 1), Severity::Warning,
+                AtLine(catalogue_.CategoryItemOrigin(c, kOldItemLimit + 1), "old-limit",
                        "category " + std::to_string(c) + " has " + std::to_string(n) +
                            " items: older readers keep only the first " +
                            std::to_string(kOldItemLimit));
@@ -263,9 +399,10 @@ private:
         const std::string_view folder = catalogue_.CategoryFolders(c, i);
         const auto at = catalogue_.CategoryItemOrigin(c, i);
         const auto& rules = catalogue::PathsOfCategory(c);
+        CheckTitle(c, i, at);
 
         if (catalogue::LeavesDisc(folder)) {
-            AtLine(at, Severity::Error,
+            AtLine(at, "leaves-disc",
                    "the folder entry " + Quoted(folder) +
                        " leaves the disc (an absolute path, a drive letter or a \"..\" step); "
                        "the item is never opened");
@@ -274,46 +411,101 @@ private:
         if (const auto k = catalogue::ControlCharacterIn(folder); k != std::string_view::npos) {
             char byte[8];
             std::snprintf(byte, sizeof byte, "0x%02x", static_cast<unsigned char>(folder[k]));
-            AtLine(at, Severity::Error,
+            AtLine(at, "control-character",
                    "the folder entry holds a control character (byte " + std::string(byte) +
                        " after " + Quoted(folder.substr(0, k)) +
                        ") and names no file; the item is never opened");
             return;
         }
         if (folder.empty())
-            AtLine(at, Severity::Warning,
+            AtLine(at, "empty-folder",
                    "the folder entry is empty: opening the item opens the whole folder " +
                        Quoted(catalogue::DisplayPath(rules.itemBase)));
 
-        CheckPath(at, catalogue::OpenTarget(c, folder), "folder", Severity::Error, "");
+        CheckPath(at, catalogue::OpenTarget(c, folder), "folder", "missing-folder", "");
+        // Listed only as the wide list, an item's pictures are not missed: the preview frame is
+        // hidden there (a preview found is drawn over the list).
+        const bool showsPictures = catalogue::menu::ListedWithDetails(c);
         const auto preview = CheckPath(at, catalogue::PreviewPath(c, folder), "preview picture",
-                                       Severity::Warning, "");
+                                       showsPictures ? "missing-preview" : "", "");
         if (preview) CheckPictureFile(*preview);
         const bool dataOnly = rules.fullBase != rules.itemBase;
-        const auto full = CheckPath(
-            at, catalogue::FullPicturePath(c, folder), "full-size picture", Severity::Warning,
-            dataOnly ? " (this category looks for it directly under Data, not under " +
-                           Quoted(catalogue::DisplayPath(rules.itemBase)) + ")"
-                     : "");
+        const auto full =
+            CheckPath(at, catalogue::FullPicturePath(c, folder), "full-size picture",
+                      showsPictures ? "missing-full-size" : "",
+                      dataOnly ? " (this category looks for it directly under Data, not under " +
+                                     Quoted(catalogue::DisplayPath(rules.itemBase)) + ")"
+                               : "");
         if (full) CheckPictureFile(*full);
+    }
+
+    // What the list shows of an item's title: blank, or alike to an earlier one.
+    void CheckTitle(int c, int i, catalogue::LineOrigin at)
+    {
+        const std::string_view title = catalogue_.CategoryTitles(c, i);
+        if (title.empty()) {
+            AtLine(at, "empty-title",
+                   "the title is empty: the list shows a blank row, which can still be "
+                   "selected and opened");
+            return;
+        }
+        CheckTitleWidth(c, title, at);
+        auto& seen = titlesSeen_[static_cast<size_t>(c - 1)];
+        const auto [first, fresh] = seen.try_emplace(title, at);
+        if (!fresh)
+            AtLine(at, "duplicate-title",
+                   "the title " + Quoted(title) + " is also that of " + Where(first->second) +
+                       ", in the same category (" + std::to_string(c) +
+                       "): the list shows two rows alike");
+    }
+
+    // Beside the preview, the list's column ends at its frame, or at its scroll bar when the
+    // category has more items than slots; a longer title runs on across them towards the
+    // preview. Across the whole width, a slot cuts its text at its widest.
+    void CheckTitleWidth(int c, std::string_view title, catalogue::LineOrigin at)
+    {
+        const auto width = slotfont::TextWidth(title);
+        if (!width) return; // a character from another font: no width to go by
+        const std::string wide =
+            "the title is " + std::to_string(*width) + " pixels wide in the list's font, and ";
+        if (!catalogue::menu::ListedWithDetails(c)) {
+            if (*width > slotfont::kSlotMaxWidth)
+                AtLine(at, "title-too-wide",
+                       wide + "a slot shows at most " + std::to_string(slotfont::kSlotMaxWidth) +
+                           ": the rest is cut off");
+            return;
+        }
+        const bool scrolls = catalogue_.CategoryItemCount(c) > slotfont::kListSlots;
+        const int room =
+            (scrolls ? slotfont::kScrollBarLeft : slotfont::kListFrameRight) - slotfont::kSlotLeft;
+        if (*width > room)
+            AtLine(at, "title-too-wide",
+                   wide + "the list has room for " + std::to_string(room) +
+                       " beside the preview: it runs on across the " +
+                       (scrolls ? "scroll bar" : "list's frame") + " towards the preview");
+    }
+
+    std::string Where(catalogue::LineOrigin at) const
+    {
+        return ContentPath(at.file) + ":" + std::to_string(at.line);
     }
 
     // Reports what is wrong with the path; returns the file when there is one to look into.
     std::optional<catalogue::ResolvedDiscPath>
     CheckPath(catalogue::LineOrigin at, const std::string& windowsPath, const std::string& what,
-              Severity whenMissing, const std::string& hint)
+              std::string_view whenMissing, const std::string& hint)
     {
         const auto r = disc_->Resolve(windowsPath);
         const std::string shown = Quoted(catalogue::DisplayPath(windowsPath));
         switch (r.status) {
         case DiscPathStatus::Missing:
-            AtLine(at, whenMissing, "no " + what + " " + shown + hint);
+            if (!whenMissing.empty()) AtLine(at, whenMissing, "no " + what + " " + shown + hint);
             return std::nullopt;
         case DiscPathStatus::OutsideDisc:
-            AtLine(at, Severity::Error, "the " + what + " " + shown + " leads off the disc");
+            AtLine(at, "leaves-disc", "the " + what + " " + shown + " leads off the disc");
             return std::nullopt;
         case DiscPathStatus::FoundOtherCase:
-            AtLine(at, Severity::Warning,
+            AtLine(at, "letter-case",
                    "the " + what + " " + shown + " exists only as " + Quoted(r.relative) +
                        " (the letter case differs)");
             break;
@@ -321,7 +513,7 @@ private:
             break;
         }
         if (what != "folder" && r.kind != catalogue::DiscEntryKind::File) {
-            AtLine(at, Severity::Warning,
+            AtLine(at, "not-a-file",
                    "the " + what + " " + shown + " is " + WhatItIs(r) + ", not a file");
             return std::nullopt;
         }
@@ -332,7 +524,10 @@ private:
     {
         if (!checkedPictures_.insert(file.relative).second) return;
         if (const auto problem = picture_(file.path))
-            pictureDiagnostics_.push_back({file.relative, 0, problem->severity, problem->message});
+            pictureDiagnostics_.push_back(MakeDiagnostic(
+                file.relative, 0,
+                problem->severity == Severity::Error ? "bad-picture" : "damaged-picture",
+                problem->message));
     }
 
     // The picture checks read the files by their paths in the folder.
@@ -344,6 +539,19 @@ private:
     std::vector<std::pair<Order, Diagnostic>> lineDiagnostics_;
     std::vector<Diagnostic> pictureDiagnostics_;
     std::set<std::string> checkedPictures_;
+    // Per category, each title and where it was first listed; equal as the list's order has
+    // it, letter case ignored.
+    struct TitleOrder
+    {
+        const catalogue::LineCollator* collator;
+        bool operator()(std::string_view a, std::string_view b) const
+        {
+            return collator->Compare(a, b) < 0;
+        }
+    };
+    using TitleMap = std::map<std::string_view, catalogue::LineOrigin, TitleOrder>;
+    catalogue::LineCollator collator_{catalogue::LineCollator::LocaleFromEnvironment()};
+    std::array<TitleMap, catalogue::kCategoryCount> titlesSeen_;
 };
 
 } // namespace
@@ -378,6 +586,7 @@ std::string FormatDiagnostic(const Diagnostic& d)
     std::string s = d.path;
     if (d.line > 0) s.append(1, ':').append(std::to_string(d.line));
     s.append(d.severity == Severity::Error ? ": error: " : ": warning: ").append(d.message);
+    if (!d.rule.empty()) s.append(" [").append(d.rule).append(1, ']');
     return s;
 }
 
@@ -389,18 +598,111 @@ std::string CountOf(int n, std::string_view noun)
     return s;
 }
 
-DiagnosticTotals PrintReport(const std::vector<Diagnostic>& diagnostics, std::FILE* to)
+DiagnosticTotals CountDiagnostics(const std::vector<Diagnostic>& diagnostics)
 {
     DiagnosticTotals totals;
-    std::string out;
-    for (const auto& d : diagnostics) {
+    for (const auto& d : diagnostics)
         (d.severity == Severity::Error ? totals.errors : totals.warnings)++;
+    return totals;
+}
+
+DiagnosticTotals PrintReport(const std::vector<Diagnostic>& diagnostics, std::FILE* to)
+{
+    const DiagnosticTotals totals = CountDiagnostics(diagnostics);
+    std::string out;
+    for (const auto& d : diagnostics)
         out += FormatDiagnostic(d) + "\n";
-    }
     out += CountOf(totals.errors, "error") + ", " + CountOf(totals.warnings, "warning") + "\n";
     std::fwrite(out.data(), 1, out.size(), to);
     std::fflush(to);
     return totals;
+}
+
+void AppendJsonString(std::string& out, std::string_view s)
+{
+    out += '"';
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x80) {
+            const size_t n = catalogue::Utf8SequenceLength(s, i);
+            out += n == 0 ? std::string_view("\xEF\xBF\xBD") : s.substr(i, n);
+            i += n == 0 ? 1 : n;
+            continue;
+        }
+        ++i;
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    out += '"';
+}
+
+std::string SarifLog(const std::vector<Diagnostic>& diagnostics, const std::filesystem::path& root)
+{
+    const auto level = [](Severity s) { return s == Severity::Error ? "error" : "warning"; };
+    std::string out = "{\"$schema\":\"https://docs.oasis-open.org/sarif/sarif/v2.1.0/errata01/"
+                      "os/schemas/sarif-schema-2.1.0.json\",\"version\":\"2.1.0\",\"runs\":[{";
+    out += "\"tool\":{\"driver\":{\"name\":\"disccheck\",\"version\":\"" DISCBROWSER_VERSION
+           "\",\"rules\":[";
+    for (size_t k = 0; k < kRules.size(); ++k) {
+        if (k > 0) out += ',';
+        out += "{\"id\":";
+        AppendJsonString(out, kRules[k].name);
+        out += ",\"shortDescription\":{\"text\":";
+        AppendJsonString(out, kRules[k].summary);
+        out += "},\"defaultConfiguration\":{\"level\":\"";
+        out += level(kRules[k].severity);
+        out += "\"}}";
+    }
+    out += "]}},";
+
+    std::error_code ec;
+    std::string base = std::filesystem::absolute(root, ec).lexically_normal().generic_string();
+    if (!base.ends_with('/')) base += '/';
+    out += "\"originalUriBaseIds\":{\"DISCROOT\":{\"uri\":";
+    AppendJsonString(out, "file://" + UriPath(base));
+    out += "}},\"results\":[";
+    for (size_t k = 0; k < diagnostics.size(); ++k) {
+        const Diagnostic& d = diagnostics[k];
+        if (k > 0) out += ',';
+        out += "{\"ruleId\":";
+        AppendJsonString(out, d.rule);
+        for (size_t r = 0; r < kRules.size(); ++r)
+            if (kRules[r].name == d.rule) out += ",\"ruleIndex\":" + std::to_string(r);
+        out += ",\"level\":\"";
+        out += level(d.severity);
+        out += "\",\"message\":{\"text\":";
+        AppendJsonString(out, d.message);
+        out += "},\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":";
+        AppendJsonString(out, UriPath(d.path));
+        out += ",\"uriBaseId\":\"DISCROOT\"}";
+        if (d.line > 0) out += ",\"region\":{\"startLine\":" + std::to_string(d.line) + "}";
+        out += "}}]}";
+    }
+    out += "]}]}\n";
+    return out;
 }
 
 } // namespace tools

@@ -14,12 +14,28 @@ namespace tools {
 
 enum class Severity { Warning, Error };
 
+// One kind of problem, by the short name its messages carry ("missing-preview"), as a
+// compiler names its warnings: the name an author turns a warning off by, and a tool's rule id.
+struct Rule
+{
+    std::string_view name;
+    Severity severity;
+    std::string_view summary; // one sentence for a tool's list of rules
+};
+
+// Every kind of problem disccheck and mkdisc report, errors first.
+const std::vector<Rule>& Rules();
+
+// The rule of that name, or null.
+const Rule* FindRule(std::string_view name);
+
 struct Diagnostic
 {
     std::string path; // relative to the disc root, "/" separators
     int line = 0;     // 0 when no line applies
     Severity severity = Severity::Warning;
     std::string message;
+    std::string_view rule = {}; // a name from Rules()
 };
 
 // What is wrong with a picture file: an error when it does not decode at all, a warning when it
@@ -31,8 +47,11 @@ struct PictureProblem
 };
 
 // Returns what is wrong with the picture, or nothing when it decodes whole.
-using PictureCheck =
-    std::function<std::optional<PictureProblem>(const std::filesystem::path&)>;
+using PictureCheck = std::function<std::optional<PictureProblem>(const std::filesystem::path&)>;
+
+// A diagnostic of the named rule, with the rule's severity. Throws std::logic_error for a name
+// that is no rule's.
+Diagnostic MakeDiagnostic(std::string path, int line, std::string_view rule, std::string message);
 
 // Loads the catalogue as the window does and checks it and the items' files. The collator's
 // locale comes from the environment, as in the window.
@@ -43,7 +62,7 @@ std::vector<Diagnostic> CheckDisc(const std::filesystem::path& root, const Pictu
 // said of any damage.
 std::optional<PictureProblem> CheckPicture(const std::filesystem::path& file);
 
-// "DB/dbsoft.mob:12: error: message"
+// "DB/dbsoft.mob:12: error: message [rule]"
 std::string FormatDiagnostic(const Diagnostic& d);
 
 // "1 error", "2 warnings"
@@ -55,8 +74,18 @@ struct DiagnosticTotals
     int warnings = 0;
 };
 
+DiagnosticTotals CountDiagnostics(const std::vector<Diagnostic>& diagnostics);
+
 // Writes one line per diagnostic and then the total ("1 error, 2 warnings"), as disccheck and
 // mkdisc show a disc's problems to its author.
 DiagnosticTotals PrintReport(const std::vector<Diagnostic>& diagnostics, std::FILE* to);
+
+// The diagnostics as a SARIF 2.1.0 log, for code-scanning tools: one result per diagnostic,
+// its file as a URI relative to the disc root (the base DISCROOT, which `root` gives), and
+// every rule in the tool's description.
+std::string SarifLog(const std::vector<Diagnostic>& diagnostics, const std::filesystem::path& root);
+
+// `s` as a JSON string, quoted and escaped; bytes that are no UTF-8 become U+FFFD.
+void AppendJsonString(std::string& out, std::string_view s);
 
 } // namespace tools

@@ -137,7 +137,7 @@ DiscLayout PlanLayout(const fs::path& discDir, const fs::path& bundleDir)
         }
         std::string message = "replaced by the browser's own";
         if (same->second != e.name) message += " " + Quoted(same->second);
-        layout.replaced.push_back({e.name, 0, Severity::Warning, std::move(message)});
+        layout.replaced.push_back(MakeDiagnostic(e.name, 0, "replaced", std::move(message)));
     }
     return layout;
 }
@@ -152,17 +152,18 @@ std::vector<Diagnostic> CheckFolderNames(std::string_view folder,
     for (const auto& name : sorted) {
         const std::string path = Child(folder, name);
         if (const auto units = Utf16Length(name); units > kJolietNameUnits)
-            out.push_back({path, 0, Severity::Warning,
-                           "the name is " + std::to_string(units) +
-                               " characters long (in UTF-16), and a Joliet name holds " +
-                               std::to_string(kJolietNameUnits) +
-                               ", so Windows reads it cut short"});
+            out.push_back(MakeDiagnostic(
+                path, 0, "long-name",
+                "the name is " + std::to_string(units) +
+                    " characters long (in UTF-16), and a Joliet name holds " +
+                    std::to_string(kJolietNameUnits) + ", so Windows reads it cut short"));
         const auto [first, fresh] = firstOfFold.try_emplace(catalogue::FoldCase(name), name);
         if (!fresh)
-            out.push_back({path, 0, Severity::Warning,
-                           "differs from " + Quoted(first->second) +
-                               " only in letter case, so a system that ignores letter case "
-                               "(Windows, reading Joliet) reaches only one of them"});
+            out.push_back(
+                MakeDiagnostic(path, 0, "case-clash",
+                               "differs from " + Quoted(first->second) +
+                                   " only in letter case, so a system that ignores letter case "
+                                   "(Windows, reading Joliet) reaches only one of them"));
     }
     return out;
 }

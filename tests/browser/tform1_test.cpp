@@ -3,6 +3,7 @@
 #include "catalogue/menu.h"
 #include "tests/browser/accessibleevents.h"
 #include "tests/browser/windowfixture.h"
+#include "tests/support/charsets.h"
 
 #include <QAccessible>
 #include <QScreen>
@@ -381,6 +382,14 @@ void TForm1Test::unreadableFileOfADiscInMemoryIsReported()
          "The file is too large to read"},
         {"DB/AboutMIDI.mob", [](MemoryDisc& m, const std::string& f) { m.MakeFolder(f); },
          "Is a folder, not a file"},
+        // Saved as UTF-16 (here without a byte-order mark), the file is refused whole rather
+        // than shown as nonsense.
+        {"DB/dbinstruktion.mob",
+         [](MemoryDisc& m, const std::string& f) {
+             m.Write(f, testsupport::Encoded("C@Инструкция@manual\r\n", "UTF-16LE"));
+         },
+         "The file DB/dbinstruktion.mob is in UTF-16, which a catalogue file cannot be: save it "
+         "as Windows-1251 or UTF-8"},
     };
     for (const auto& r : rows) {
         auto disc = std::make_shared<MemoryDisc>();

@@ -1,4 +1,5 @@
 #include "catalogue/catalogue.h"
+#include "tests/support/charsets.h"
 #include "tests/support/tempdisc.h"
 
 #include <functional>
@@ -175,6 +176,31 @@ TEST_F(CatalogueTest, AMissingFileSaysFileNotFoundAndKeepsThePreviousTables)
     }
     cat->Load();
     EXPECT_EQ(Titles(*cat, 1), (Strings{"second"}));
+}
+
+// A catalogue file in UTF-16 is refused as a whole, as a file that cannot be read: read as
+// 8-bit it would be nonsense with a zero byte in every other place.
+TEST_F(CatalogueTest, AFileInUtf16IsRefusedAndKeepsThePreviousTables)
+{
+    disc.Write("DB/dbsoft.mob", "1@first");
+    auto cat = Make();
+    cat->Load();
+
+    const std::string lines = "1@Игра@igra@Описание\r\n1@second@s\r\n";
+    for (const std::string& bytes : {"\xFF\xFE" + testsupport::Encoded(lines, "UTF-16LE"),
+                                     testsupport::Encoded(lines, "UTF-16BE")}) {
+        disc.Write("DB/dbjava.mob", bytes);
+        try {
+            cat->Load();
+            ADD_FAILURE() << "no error";
+        } catch (const CatalogueError& e) {
+            EXPECT_EQ(e.cause(), CatalogueError::Cause::Utf16);
+            EXPECT_EQ(e.path(), "DB/dbjava.mob");
+            EXPECT_STREQ(e.what(), "The file DB/dbjava.mob is in UTF-16, which a catalogue file "
+                                   "cannot be: save it as Windows-1251 or UTF-8");
+        }
+        EXPECT_EQ(Titles(*cat, 1), (Strings{"first"}));
+    }
 }
 
 TEST_F(CatalogueTest, AMissingAboutFileComesAfterTheMenuIsRead)

@@ -7,8 +7,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
+#include <QStringList>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <map>
 #include <sys/wait.h>
 
 using testsupport::TempDisc;
@@ -128,9 +131,60 @@ TEST(DisccheckCliTest, PictureWithTooManyScansIsAnError)
     EXPECT_TRUE(r.out.ends_with("1 error, 0 warnings\n")) << r.out;
 }
 
+// -Werror counts warnings as errors for the exit status alone; -Wno-NAME drops the warnings of
+// that name, from the lines and from the total.
+TEST(DisccheckCliTest, WarningOptions)
+{
+    TempDisc disc;
+    testsupport::WriteCleanCatalogue(disc);
+    disc.Write("DB/dbjava.mob", "1@Game@game@d\n1@@game@d\n");
+    disc.MakeFolder("Data/Java/Data/game");
+    const std::string root = Quote(disc.Root());
+    const struct
+    {
+        const char* options;
+        int status;
+        const char* total;
+        std::vector<const char*> shown, dropped;
+    } cases[] = {
+        {"",
+         0,
+         "0 errors, 5 warnings",
+         {"[empty-title]", "[missing-preview]", "[missing-full-size]"},
+         {}},
+        {"-Werror",
+         1,
+         "0 errors, 5 warnings",
+         {"[empty-title]", "[missing-preview]", "[missing-full-size]"},
+         {}},
+        {"-Wno-missing-preview -Wno-missing-full-size",
+         0,
+         "0 errors, 1 warning",
+         {"[empty-title]"},
+         {"[missing-preview]", "[missing-full-size]"}},
+        {"-Werror -Wno-missing-preview -Wno-missing-full-size -Wno-empty-title",
+         0,
+         "0 errors, 0 warnings",
+         {},
+         {"[empty-title]", "[missing-preview]", "[missing-full-size]"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const Result r = Disccheck(std::string(c.options) + " " + root);
+        EXPECT_EQ(r.status, c.status) << r.out;
+        EXPECT_TRUE(r.out.ends_with(std::string(c.total) + "\n")) << r.out;
+        for (const char* name : c.shown)
+            EXPECT_NE(r.out.find(name), std::string::npos) << name;
+        for (const char* name : c.dropped)
+            EXPECT_EQ(r.out.find(name), std::string::npos) << name;
+    }
+}
+
 TEST(DisccheckCliTest, UsageErrorsExitWithTwo)
 {
-    for (const char* args : {"--bogus", "--json --summary", "a b", "/no/such/folder"}) {
+    for (const char* args :
+         {"--bogus", "--json --summary", "a b", "/no/such/folder", "-Wno-no-such-warning",
+          "-Wno-missing-folder", "--format=xml", "--json --format=sarif", "--summary -Werror"}) {
         SCOPED_TRACE(args);
         const Result r = Disccheck(args);
         EXPECT_EQ(r.status, 2);
@@ -214,4 +268,124 @@ TEST(DisccheckCliTest, VersionIsTheProjects)
     const Result r = Disccheck("--version");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "disccheck " DISCBROWSER_VERSION "\n");
+}
+
+namespace {
+
+// The members a SARIF 2.1.0 log must have where disccheck writes them, and the links between
+// them: each result's rule is one of the driver's rules, and ruleIndex points at it.
+void ExpectValidSarif(const QJsonObject& log)
+{
+    EXPECT_EQ(log["version"].toString(), "2.1.0");
+    EXPECT_TRUE(log["$schema"].toString().endsWith("sarif-schema-2.1.0.json"));
+    const auto runs = log["runs"].toArray();
+    ASSERT_EQ(runs.size(), 1);
+    const auto run = runs[0].toObject();
+    const auto driver = run["tool"].toObject()["driver"].toObject();
+    EXPECT_EQ(driver["name"].toString(), "disccheck");
+    const auto rules = driver["rules"].toArray();
+    ASSERT_FALSE(rules.isEmpty());
+    QSet<QString> ids;
+    for (const auto& rule : rules) {
+        const QString id = rule.toObject()["id"].toString();
+        EXPECT_FALSE(id.isEmpty());
+        EXPECT_FALSE(ids.contains(id)) << id.toStdString();
+        ids.insert(id);
+        EXPECT_FALSE(rule.toObject()["shortDescription"].toObject()["text"].toString().isEmpty());
+        const QString level =
+            rule.toObject()["defaultConfiguration"].toObject()["level"].toString();
+        EXPECT_TRUE(level == "error" || level == "warning") << level.toStdString();
+    }
+    EXPECT_TRUE(
+        run["originalUriBaseIds"].toObject()["DISCROOT"].toObject()["uri"].toString().startsWith(
+            "file:///"));
+    ASSERT_TRUE(run["results"].isArray());
+    for (const auto& value : run["results"].toArray()) {
+        const auto result = value.toObject();
+        const QString ruleId = result["ruleId"].toString();
+        EXPECT_TRUE(ids.contains(ruleId)) << ruleId.toStdString();
+        const int index = result["ruleIndex"].toInt(-1);
+        ASSERT_GE(index, 0);
+        ASSERT_LT(index, rules.size());
+        EXPECT_EQ(rules[index].toObject()["id"].toString(), ruleId);
+        const QString level = result["level"].toString();
+        EXPECT_TRUE(level == "error" || level == "warning") << level.toStdString();
+        EXPECT_FALSE(result["message"].toObject()["text"].toString().isEmpty());
+        const auto location = result["locations"].toArray().at(0)["physicalLocation"].toObject();
+        const auto artifact = location["artifactLocation"].toObject();
+        EXPECT_FALSE(artifact["uri"].toString().isEmpty());
+        EXPECT_FALSE(artifact["uri"].toString().startsWith("/"));
+        EXPECT_EQ(artifact["uriBaseId"].toString(), "DISCROOT");
+    }
+}
+
+} // namespace
+
+// The report as a SARIF log: every problem a result, with its file relative to the disc root
+// (percent-encoded where the name is Cyrillic or has a space), its line where it has one, its
+// rule and level; -Wno-NAME drops results as it drops lines, and the exit status is the
+// report's.
+TEST(DisccheckCliTest, SarifLogHoldsTheReport)
+{
+    TempDisc disc;
+    testsupport::WriteCleanCatalogue(disc);
+    disc.Write("DB/dbjava.mob", "1@Игра@игра 1@d\n1@Other@other@d\n");
+    disc.MakeFolder("Data/Java/Data/игра 1");
+    disc.Write("DB/AboutMIDI.mob", "");
+
+    Result r = Disccheck("--format=sarif " + Quote(disc.Root()));
+    EXPECT_EQ(r.status, 1); // Data/Java/Data/other is missing
+    QJsonParseError error;
+    auto doc = QJsonDocument::fromJson(QByteArray::fromStdString(r.out), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    ExpectValidSarif(doc.object());
+
+    std::map<std::string, QJsonObject> byRule; // the last result of each rule
+    for (const QJsonValue value : doc["runs"][0]["results"].toArray())
+        byRule[value["ruleId"].toString().toStdString()] = value.toObject();
+    ASSERT_EQ(byRule.size(), 4u) << r.out; // missing-folder, -preview, -full-size, empty-about
+
+    const auto folder = byRule["missing-folder"];
+    EXPECT_EQ(folder["level"].toString(), "error");
+    EXPECT_EQ(folder["message"]["text"].toString(), "no folder 'Data/Java/Data/other'");
+    const auto at = folder["locations"][0]["physicalLocation"];
+    EXPECT_EQ(at["artifactLocation"]["uri"].toString(), "DB/dbjava.mob");
+    EXPECT_EQ(at["region"]["startLine"].toInt(), 2);
+
+    const auto preview = byRule["missing-preview"];
+    EXPECT_EQ(preview["level"].toString(), "warning");
+    EXPECT_EQ(preview["message"]["text"].toString(),
+              QString::fromUtf8("no preview picture 'Data/Java/Data/other/pic1.jpg'"));
+
+    // A problem of a whole file has no region.
+    const auto about = byRule["empty-about"]["locations"][0]["physicalLocation"];
+    EXPECT_EQ(about["artifactLocation"]["uri"].toString(), "DB/AboutMIDI.mob");
+    EXPECT_FALSE(about.toObject().contains("region"));
+
+    // A picture's own problem names the picture, its Cyrillic and its space percent-encoded.
+    disc.Write("Data/Java/Data/игра 1/pic1.jpg", "not a picture");
+    r = Disccheck("--format=sarif -Wno-missing-preview -Wno-missing-full-size " +
+                  Quote(disc.Root()));
+    doc = QJsonDocument::fromJson(QByteArray::fromStdString(r.out), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError);
+    ExpectValidSarif(doc.object());
+    QStringList rules;
+    QString pictureUri;
+    for (const QJsonValue value : doc["runs"][0]["results"].toArray()) {
+        rules << value["ruleId"].toString();
+        if (value["ruleId"].toString() == "bad-picture")
+            pictureUri =
+                value["locations"][0]["physicalLocation"]["artifactLocation"]["uri"].toString();
+    }
+    rules.sort();
+    EXPECT_EQ(rules, (QStringList{"bad-picture", "empty-about", "missing-folder"}));
+    EXPECT_EQ(pictureUri, "Data/Java/Data/%D0%B8%D0%B3%D1%80%D0%B0%201/pic1.jpg");
+}
+
+// The demo disc is a disc as its author should make it: nothing to say, even with -Werror.
+TEST(DisccheckCliTest, TheDemoDiscIsClean)
+{
+    const Result r = Disccheck("-Werror " DEMO_DISC);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "0 errors, 0 warnings\n");
 }

@@ -1,3 +1,4 @@
+#include "tests/support/charsets.h"
 #include "tests/tools/checkerfixture.h"
 #include "tools/discchecker.h"
 
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+using testsupport::Encoded;
 using testsupport::TempDisc;
 
 namespace {
@@ -43,6 +45,12 @@ void WriteGoodGame(const TempDisc& disc, const std::string& folder)
     disc.Write("Data/Java/Data/" + folder + "/pic1.jpg", "JPEG");
     disc.Write("Data/Java/Data/" + folder + "/foto.jpg", "JPEG");
 }
+
+// Catalogue lines as an author writes them, in Russian.
+const std::string kRussianLines =
+    "1@Космический рейнджер@kosmos@Корабль, десять миров и торговля между ними.\r\n"
+    "4@Калинка@kalinka@Народная песня в обработке для телефона.\r\n"
+    "C@Инструкция к телефону@manual@Как звонить, писать сообщения и настроить будильник.\r\n";
 
 struct Case
 {
@@ -143,7 +151,20 @@ INSTANTIATE_TEST_SUITE_P(
                  WriteGoodGame(d, "game");
              },
              {"DB/dbjava.mob:2: error: a Ctrl-Z byte (0x1A) ends the text here for the browser; "
-              "the 2 line(s) after it are never read"}},
+              "the 2 line(s) after it are never read [ctrl-z]"}},
+        Case{"FilesInUtf16",
+             [](const TempDisc& d) {
+                 d.Write("DB/dbjava.mob", "\xFF\xFE" + Encoded(kRussianLines, "UTF-16LE"));
+                 d.Write("DB/Menu.mob", Encoded("Игры\r\nМелодии\r\nКартинки\r\n", "UTF-16BE"));
+             },
+             {"DB/dbjava.mob: error: the file is in UTF-16, which the browser does not read (it "
+              "loads no catalogue); save it as Windows-1251 or UTF-8 [utf-16]",
+              "DB/Menu.mob: error: the file is in UTF-16"}},
+        Case{"FileInKoi8r",
+             [](const TempDisc& d) { d.Write("DB/dbMIDI.mob", Encoded(kRussianLines, "KOI8-R")); },
+             {"DB/dbMIDI.mob: warning: the text reads as KOI8-R, not as Windows-1251, so the "
+              "browser shows its Russian as nonsense; save it as Windows-1251 or UTF-8 "
+              "[koi8-r]"}},
         Case{"FolderEntryWithANul",
              [](const TempDisc& d) {
                  d.Write("DB/dbjava.mob", std::string("1@One@game\0x@d\n", 16));
@@ -235,3 +256,67 @@ INSTANTIATE_TEST_SUITE_P(
               "the first 500",
               "DB/Menu.mob:101: warning: older readers keep only the first 100 menu lines"}}),
     [](const auto& info) { return info.param.name; });
+
+// What the list shows badly: titles alike within a category (not across categories), an empty
+// title, a description cut at an extra "@" (not "@"s that end a line, which cut nothing), and
+// titles wider than the list's room beside the preview (its frame; its scroll bar once the
+// category has more items than slots) or, for a category only ever listed across the whole
+// width, wider than a slot. "Ж" is 14 pixels wide in the list's font (DejaVu Sans at 13 pixels).
+TEST(DiscCheckerTest, EntriesTheListShowsBadly)
+{
+    TempDisc disc;
+    testsupport::WriteCleanCatalogue(disc);
+    const auto zhe = [](int n) {
+        std::string s;
+        for (int k = 0; k < n; ++k)
+            s += "Ж";
+        return s;
+    };
+    disc.Write("DB/dbsoft.mob",
+               "1@Тетрис@a@x\n1@ТЕТРИС@b@y\n2@Тетрис@c@z\n1@@e@x\n1@Trailing@a@x@@\n");
+    disc.Write("DB/dbjava.mob", "1@Game@d@Two players@at once\n1@" + zhe(20) + "@f\n1@" + zhe(21) +
+                                    "@g\n7@" + zhe(42) + "@h1\n7@" + zhe(43) + "@h2\n");
+    for (const char* game : {"a", "b", "c", "d", "e", "f", "g"})
+        WriteGoodGame(disc, game);
+    disc.MakeFolder("Data/h1");
+    disc.MakeFolder("Data/h2");
+    EXPECT_EQ(Joined(Check(disc)),
+              "DB/dbsoft.mob:2: warning: the title 'ТЕТРИС' is also that of DB/dbsoft.mob:1, in "
+              "the same category (1): the list shows two rows alike [duplicate-title]\n"
+              "DB/dbsoft.mob:4: warning: the title is empty: the list shows a blank row, which "
+              "can still be selected and opened [empty-title]\n"
+              "DB/dbjava.mob:1: warning: the line has 5 fields where the format has 4 (code, "
+              "title, folder, description): the description ends at the next \"@\", and 'at "
+              "once' is never shown [extra-field]\n"
+              "DB/dbjava.mob:3: warning: the title is 294 pixels wide in the list's font, and the "
+              "list has room for 288 beside the preview: it runs on across the list's frame "
+              "towards the preview [title-too-wide]\n"
+              "DB/dbjava.mob:5: warning: the title is 602 pixels wide in the list's font, and a "
+              "slot shows at most 590: the rest is cut off [title-too-wide]\n");
+
+    // With more items than slots the scroll bar shows, and the room ends at it.
+    std::string many;
+    for (int k = 0; k < 25; ++k)
+        many += "1@" + zhe(19) + std::to_string(k) + "@f\n";
+    disc.Write("DB/dbArticles.mob", many);
+    const auto lines = Check(disc);
+    EXPECT_NE(Joined(lines).find("DB/dbArticles.mob:1: warning: the title is 274 pixels wide in "
+                                 "the list's font, and the list has room for 272 beside the "
+                                 "preview: it runs on across the scroll bar towards the preview "
+                                 "[title-too-wide]"),
+              std::string::npos)
+        << Joined(lines);
+}
+
+// A category the window only ever lists across the whole width hides the preview frame: its
+// items' pictures are not missed, though what is there is still checked.
+TEST(DiscCheckerTest, PicturesAreNotMissedWhereTheListIsWide)
+{
+    TempDisc disc;
+    testsupport::WriteCleanCatalogue(disc);
+    disc.Write("DB/dbMIDI.mob", "7@Hit@hit@x\n7@Other@other@x\n");
+    disc.MakeFolder("Data/hit");
+    disc.Write("Data/other/Resize of foto.jpg", "BAD");
+    EXPECT_EQ(Check(disc), (std::vector<std::string>{
+                               "Data/other/Resize of foto.jpg: error: damaged [bad-picture]"}));
+}

@@ -169,8 +169,8 @@ TEST_F(DiscLayoutTest, TheBundleReplacesTheAuthorsEntriesOfItsNamesInAnyCase)
         EXPECT_EQ(e.source, bundle_.Root() / e.name);
     EXPECT_EQ(Lines(layout.replaced),
               (std::vector<std::string>{
-                  "DiscBrowser: warning: replaced by the browser's own 'discbrowser'",
-                  "autorun: warning: replaced by the browser's own"}));
+                  "DiscBrowser: warning: replaced by the browser's own 'discbrowser' [replaced]",
+                  "autorun: warning: replaced by the browser's own [replaced]"}));
 }
 
 TEST_F(DiscLayoutTest, NamesAreCheckedThroughTheTreeWithoutFollowingLinks)

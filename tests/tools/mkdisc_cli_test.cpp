@@ -223,7 +223,8 @@ TEST_F(MkdiscCliTest, ACleanDiscBecomesAnImageOfTheAuthorsFilesAndTheBundle)
     ASSERT_EQ(r.Status(), 0) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(r.err.starts_with("0 errors, 0 warnings\n")) << r.err;
-    EXPECT_NE(r.err.find("\nautorun: warning: replaced by the browser's own\n"), npos) << r.err;
+    EXPECT_NE(r.err.find("\nautorun: warning: replaced by the browser's own [replaced]\n"), npos)
+        << r.err;
     const std::string last = r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1);
     EXPECT_TRUE(last.starts_with("mkdisc: wrote " + paths_.image.string() + " (")) << last;
     EXPECT_TRUE(last.ends_with(" MiB)\n")) << last;
