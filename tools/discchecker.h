@@ -2,10 +2,12 @@
 // The disc author's checks: everything about a disc's catalogue and its files that would make
 // the browser show less than the author meant.
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,9 +32,10 @@ struct PictureProblem
     std::string message;
 };
 
-// Returns what is wrong with the picture, or nothing when it decodes whole.
+// Returns what is wrong with the picture, given the file's bytes as the browser reads them, or
+// nothing when it decodes whole.
 using PictureCheck =
-    std::function<std::optional<PictureProblem>(const std::filesystem::path&)>;
+    std::function<std::optional<PictureProblem>(std::span<const std::uint8_t> file)>;
 
 // Loads the catalogue as the window does and checks it and the items' files. The collator's
 // locale comes from the environment, as in the window.
@@ -41,7 +44,7 @@ std::vector<Diagnostic> CheckDisc(const std::filesystem::path& root, const Pictu
 // The check the browser's own decoder makes of a picture: it reads the header, applies the
 // window's size cap and decodes the whole picture at the smallest scale, telling what libjpeg
 // said of any damage.
-std::optional<PictureProblem> CheckPicture(const std::filesystem::path& file);
+std::optional<PictureProblem> CheckPicture(std::span<const std::uint8_t> file);
 
 // "DB/dbsoft.mob:12: error: message"
 std::string FormatDiagnostic(const Diagnostic& d);
