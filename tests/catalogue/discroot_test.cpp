@@ -213,6 +213,27 @@ TEST_P(BeneathTest, TheDiscFolderMovedOrDeleted)
     EXPECT_THROW(folder.Read(menu, 100), catalogue::FileReadError);
 }
 
+// A named pipe on the disc, reached directly or through a link, is found as something other
+// than a file and refused when read, without waiting for a writer.
+TEST_P(BeneathTest, APipeIsRefusedWithoutHanging)
+{
+    ASSERT_EQ(::mkfifo((disc.Root() / "Data/Soft/abc/pic1.jpg").c_str(), 0644), 0);
+    Link("abc/pic1.jpg", "Data/Soft/pipe-link.jpg");
+    catalogue::FolderDisc folder(disc.Root(), GetParam());
+    for (const char* path : {".\\Data\\Soft\\abc\\pic1.jpg", ".\\Data\\Soft\\PIPE-LINK.jpg"}) {
+        SCOPED_TRACE(path);
+        const auto pipe = folder.Resolve(path);
+        ASSERT_NE(pipe.status, DiscPathStatus::Missing);
+        EXPECT_EQ(pipe.kind, catalogue::DiscEntryKind::Other);
+        try {
+            folder.Read(pipe, 100);
+            ADD_FAILURE() << "a pipe was read";
+        } catch (const catalogue::FileReadError& e) {
+            EXPECT_EQ(e.failure(), catalogue::FileReadFailure::NotRegular);
+        }
+    }
+}
+
 TEST_P(BeneathTest, AFolderThatCannotBeOpenedHoldsNothing)
 {
     catalogue::FolderDisc folder(disc.Root() / "no-such-folder", GetParam());
