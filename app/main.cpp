@@ -156,12 +156,8 @@ int main(int argc, char** argv)
     // puts the modal window behind the main one, which would then look hung.
     Form1.Details().SetScreenshotOpener([&Form1, &reporter](const QImage& picture) {
         auto* screenshot = new viewer::TForm2(
-            [&Form1]() -> std::optional<std::filesystem::path> {
-                const auto file = Form1.Details().FullPictureFile();
-                if (file.empty()) return std::nullopt;
-                return file;
-            },
-            reporter, &Form1);
+            Form1.Files(), [&Form1] { return Form1.FullPicturePath().toStdString(); }, reporter,
+            &Form1);
         screenshot->SetPrepared(picture);
         screenshot->setAttribute(Qt::WA_DeleteOnClose);
         screenshot->exec();

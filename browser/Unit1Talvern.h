@@ -54,6 +54,8 @@ public:
 
     const MainControls& Controls() const { return c_; }
     ItemDetails& Details() { return *details_; }
+    // The disc the window reads: the catalogue and the items' files alike.
+    platform::DiscFiles& Files() { return *files_; }
 
     // The window's state, as its parts hold it.
     int CurrentSection() const { return selection_.section; }

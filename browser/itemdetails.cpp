@@ -83,12 +83,12 @@ void ItemDetails::ShowOutcome(const std::string& windowsPath, bool noticeWhenMis
 {
     if (outcome.image.isNull()) {
         // A picture that will not decode is shown as a missing one, and told now that it is
-        // the selected item's.
+        // the selected item's; one gone from the disc since it was found is only missing.
         c_.ImageShot->Clear();
         c_.ImageShot->hide();
         c_.LabelPodScreenwotom->setVisible(noticeWhenMissing);
         previewFile_.clear();
-        reporter_.Report(outcome.error);
+        if (files_.FileExists(windowsPath)) reporter_.Report(outcome.error);
         return;
     }
     previewFile_ = windowsPath;
@@ -170,12 +170,6 @@ void ItemDetails::BuildFullPicturePath()
     const int category = choice_.category();
     const auto folder = catalogue_.CategoryFolders(category, choice_.currentRowItem());
     fullPicturePath_ = QString::fromStdString(catalogue::FullPicturePath(category, folder));
-}
-
-std::filesystem::path ItemDetails::FullPictureFile()
-{
-    const std::string path = fullPicturePath_.toStdString();
-    return files_.FilePath(path).value_or(std::filesystem::path());
 }
 
 void ItemDetails::ImageShotMouseMove()

@@ -68,8 +68,6 @@ public:
     const std::string& ShownPicturePath() const { return shownPicturePath_; }
     // The Windows path of the current row's full-size picture, as last built.
     const QString& FullPicturePath() const { return fullPicturePath_; }
-    // The full-size picture of the item in the grid's current row, as a file, if it exists.
-    std::filesystem::path FullPictureFile();
 
     // Shows the screenshot window for the current full-size picture; the app decides what
     // that window is.

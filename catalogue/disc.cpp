@@ -1,6 +1,7 @@
 #include "catalogue/disc.h"
 
-#include <system_error>
+#include <cerrno>
+#include <fcntl.h>
 
 namespace catalogue {
 
@@ -11,7 +12,12 @@ ResolvedDiscPath FolderDisc::Resolve(std::string_view windowsPath)
 
 FileBytes FolderDisc::Read(const ResolvedDiscPath& file, std::size_t cap)
 {
-    return ReadWholeFile(file.path, cap);
+    // Opened again beneath the root by its real name: whatever became of the path since it was
+    // found, nothing off the disc is read. O_NONBLOCK so that a named pipe cannot hang the open.
+    const BeneathOpen opened = Root().Open(file.relative, O_RDONLY | O_NONBLOCK);
+    if (opened.offDisc) throw FileReadError(FileReadFailure::Missing, ENOENT);
+    if (!opened) ThrowOpenFailure(opened.error);
+    return ReadWholeFile(opened.fd, cap);
 }
 
 void FolderDisc::ClearCache()

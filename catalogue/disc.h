@@ -31,17 +31,23 @@ public:
     virtual void ClearCache() = 0;
 };
 
-// The disc in a folder of this machine: its paths through one resolver, which remembers what it
-// found, and its files read as they are there.
+// The disc in a folder of this machine: its paths through one resolver, which remembers the
+// names it found, and its files opened beneath the folder held open since the start, so that the
+// catalogue and the pictures are always read from the same disc, and from nowhere else.
 class FolderDisc : public Disc
 {
 public:
-    explicit FolderDisc(std::filesystem::path root) : resolver_(std::move(root)) {}
-
+    explicit FolderDisc(const std::filesystem::path& root,
+                        BeneathMethod method = BeneathMethod::Automatic)
+        : resolver_(root, method)
+    {
+    }
 
     ResolvedDiscPath Resolve(std::string_view windowsPath) override;
     FileBytes Read(const ResolvedDiscPath& file, std::size_t cap) override;
     void ClearCache() override;
+
+    const DiscRoot& Root() const { return resolver_.Root(); }
 
 private:
     DiscPathResolver resolver_;

@@ -1,6 +1,8 @@
 #include "catalogue/discpath.h"
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unicode/ucasemap.h>
 
@@ -40,15 +42,20 @@ std::string AsciiLower(std::string_view s)
     return out;
 }
 
-DiscEntryKind KindOf(const fs::path& p)
+DiscEntryKind KindOf(const FileDescriptor& fd)
 {
-    std::error_code ec;
-    const auto st = fs::status(p, ec);
-    if (ec) return DiscEntryKind::None;
-    if (fs::is_regular_file(st)) return DiscEntryKind::File;
-    if (fs::is_directory(st)) return DiscEntryKind::Folder;
-    if (fs::exists(st)) return DiscEntryKind::Other;
-    return DiscEntryKind::None;
+    struct stat st
+    {
+    };
+    if (::fstat(fd.get(), &st) != 0) return DiscEntryKind::None;
+    if (S_ISREG(st.st_mode)) return DiscEntryKind::File;
+    if (S_ISDIR(st.st_mode)) return DiscEntryKind::Folder;
+    return DiscEntryKind::Other;
+}
+
+std::string Joined(const std::string& folder, std::string_view name)
+{
+    return folder.empty() ? std::string(name) : folder + '/' + std::string(name);
 }
 
 } // namespace
@@ -103,10 +110,17 @@ std::string FoldCase(std::string_view utf8)
     return AsciiLower(utf8);
 }
 
-DiscPathResolver::DiscPathResolver(fs::path root) : root_(std::move(root))
+std::size_t ControlCharacterIn(std::string_view windowsPath)
 {
-    std::error_code ec;
-    canonicalRoot_ = fs::weakly_canonical(fs::absolute(root_, ec), ec);
+    for (std::size_t k = 0; k < windowsPath.size(); ++k) {
+        const auto c = static_cast<unsigned char>(windowsPath[k]);
+        if (c < 0x20 || c == 0x7f) return k;
+    }
+    return std::string_view::npos;
+}
+
+DiscPathResolver::DiscPathResolver(const fs::path& root, BeneathMethod method) : root_(root, method)
+{
 }
 
 void DiscPathResolver::ClearCache()
@@ -116,15 +130,14 @@ void DiscPathResolver::ClearCache()
     found_.clear();
 }
 
-const DiscPathResolver::Listing& DiscPathResolver::ListingOf(const fs::path& folder)
+const DiscPathResolver::Listing& DiscPathResolver::ListingOf(const std::string& folder)
 {
-    auto [it, fresh] = listings_.try_emplace(folder.string());
+    auto [it, fresh] = listings_.try_emplace(folder);
     if (fresh) {
-        std::error_code ec;
-        for (fs::directory_iterator d(folder, ec), end; !ec && d != end; d.increment(ec)) {
-            std::string name = d->path().filename().string();
+        // Listed only as the open beneath the root reaches it: a link on the disc to a folder
+        // elsewhere is never listed.
+        for (std::string& name : root_.List(folder).value_or(std::vector<std::string>()))
             it->second.entries.emplace_back(FoldCase(name), std::move(name));
-        }
         // Listing order is the file system's; sort so that a name present in several letter
         // cases always resolves to the same one.
         std::sort(it->second.entries.begin(), it->second.entries.end(),
@@ -133,35 +146,38 @@ const DiscPathResolver::Listing& DiscPathResolver::ListingOf(const fs::path& fol
     return it->second;
 }
 
-bool DiscPathResolver::InsideRoot(const fs::path& p)
+ResolvedDiscPath DiscPathResolver::Look(std::string relative, bool otherCase) const
 {
-    std::error_code ec;
-    const fs::path real = fs::weakly_canonical(p, ec);
-    if (ec) return false;
-    auto r = canonicalRoot_.begin();
-    auto q = real.begin();
-    for (; r != canonicalRoot_.end(); ++r, ++q)
-        if (q == real.end() || *q != *r) return false;
-    return true;
+    ResolvedDiscPath result;
+    const BeneathOpen opened = root_.Open(relative, O_PATH);
+    if (opened) {
+        result.status = otherCase ? DiscPathStatus::FoundOtherCase : DiscPathStatus::Found;
+        result.kind = KindOf(opened.fd);
+        const fs::path where = root_.Where();
+        if (!where.empty()) result.path = relative.empty() ? where : where / relative;
+    } else {
+        // A link that leads off the disc: what lies there is not ours.
+        result.status = opened.offDisc ? DiscPathStatus::OutsideDisc : DiscPathStatus::Missing;
+    }
+    result.relative = std::move(relative);
+    return result;
 }
 
 ResolvedDiscPath DiscPathResolver::Resolve(std::string_view windowsPath)
 {
     const std::lock_guard lock(mutex_);
-    if (const auto it = found_.find(windowsPath); it != found_.end()) return it->second;
+    if (const auto it = found_.find(windowsPath); it != found_.end()) {
+        ResolvedDiscPath again = Look(it->second.relative, it->second.otherCase);
+        if (again.status != DiscPathStatus::Missing && again.status != DiscPathStatus::OutsideDisc)
+            return again;
+        // Gone since, or it now leads elsewhere: looked for afresh, maybe in other letter case.
+        found_.erase(it);
+    }
     ResolvedDiscPath result = Search(windowsPath);
     if (result.status == DiscPathStatus::Found || result.status == DiscPathStatus::FoundOtherCase)
-        found_.emplace(std::string(windowsPath), result);
+        found_.emplace(std::string(windowsPath),
+                       Found{result.relative, result.status == DiscPathStatus::FoundOtherCase});
     return result;
-}
-
-std::size_t ControlCharacterIn(std::string_view windowsPath)
-{
-    for (std::size_t k = 0; k < windowsPath.size(); ++k) {
-        const auto c = static_cast<unsigned char>(windowsPath[k]);
-        if (c < 0x20 || c == 0x7f) return k;
-    }
-    return std::string_view::npos;
 }
 
 ResolvedDiscPath DiscPathResolver::Search(std::string_view windowsPath)
@@ -177,42 +193,41 @@ ResolvedDiscPath DiscPathResolver::Search(std::string_view windowsPath)
         return result; // missing: no file is named so
     }
 
-    fs::path current = root_;
+    // As written, in one open; most paths are.
+    const std::vector<std::string_view> steps = Steps(windowsPath);
+    std::string written;
+    for (const auto step : steps)
+        written = Joined(written, step);
+    result = Look(written, false);
+    if (result.status != DiscPathStatus::Missing) return result;
+
+    // Step by step, each missing name looked for in its folder's listing ignoring letter case.
     bool otherCase = false;
     std::string relative;
-    for (auto step : Steps(windowsPath)) {
-        fs::path next = current / fs::path(std::string(step));
-        std::string real(step);
-        std::error_code ec;
-        if (!fs::exists(next, ec)) {
+    for (const auto step : steps) {
+        std::string next = Joined(relative, step);
+        const BeneathOpen opened = root_.Open(next, O_PATH);
+        if (opened.offDisc) return Look(std::move(next), otherCase);
+        if (!opened) {
             const std::string folded = FoldCase(step);
-            const auto& entries = ListingOf(current).entries;
+            const auto& entries = ListingOf(relative).entries;
             const auto match = std::find_if(entries.begin(), entries.end(),
                                             [&](const auto& e) { return e.first == folded; });
             if (match == entries.end()) {
                 result.status = DiscPathStatus::Missing;
+                result.kind = DiscEntryKind::None;
+                result.path.clear();
                 result.relative = DisplayPath(windowsPath);
                 return result;
             }
-            real = match->second;
-            next = current / fs::path(real);
+            next = Joined(relative, match->second);
             otherCase = true;
         }
-        if (!relative.empty()) relative += '/';
-        relative += real;
-        current = std::move(next);
+        relative = std::move(next);
     }
-
-    // A symbolic link on the disc may point anywhere; what lies off the disc is not ours.
-    if (!InsideRoot(current)) {
-        result.status = DiscPathStatus::OutsideDisc;
-        result.relative = relative;
-        return result;
-    }
-    result.status = otherCase ? DiscPathStatus::FoundOtherCase : DiscPathStatus::Found;
-    result.kind = KindOf(current);
-    result.path = std::move(current);
-    result.relative = std::move(relative);
+    result = Look(std::move(relative), otherCase);
+    // Named in other letter case, but gone or moved off the disc since the folder was listed.
+    if (result.status == DiscPathStatus::Missing) result.relative = DisplayPath(windowsPath);
     return result;
 }
 

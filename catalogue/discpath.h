@@ -4,6 +4,8 @@
 // in letter case (an ISO 9660 disc without Joliet shows lower-case names), so a component that
 // does not exist as written is looked up again ignoring letter case.
 
+#include "catalogue/discroot.h"
+
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -26,8 +28,10 @@ struct ResolvedDiscPath
 {
     DiscPathStatus status = DiscPathStatus::Missing;
     DiscEntryKind kind = DiscEntryKind::None;
-    std::filesystem::path path; // the real path on this machine when found
-    std::string relative;       // the real path relative to the root, with "/" separators
+    // Where it is on this machine now, when found: for the desktop, which opens things by
+    // name, and for messages. Never to be opened: reading goes beneath the root by `relative`.
+    std::filesystem::path path;
+    std::string relative; // the real path relative to the root, with "/" separators
 };
 
 // True when the Windows path would leave the disc before anything is looked up: it starts
@@ -48,35 +52,46 @@ std::string FoldCase(std::string_view utf8);
 
 // Resolves disc paths. The one resolver of a disc serves its catalogue's load, the window's
 // questions about the items' files and the checker, so that a disc path becomes the same file
-// for all of them.
+// for all of them. Everything it looks at is opened beneath the disc's folder (DiscRoot), and
+// whoever reads a file it found opens it beneath that folder again: what it answers is never a
+// permission to open a name some other way.
 //
-// Two things are remembered until ClearCache(): the listings of the folders it had to search
-// for another letter case, and every path it found, because the main window asks on every
-// mouse move over the preview and an uncached answer costs several system calls per path step.
-// What was not found is never remembered: a missing file costs little to look for again, and
-// one that appears later is then seen at once. The catalogue's load clears the cache, since
-// the disc may have changed since the last one.
+// Names are remembered until ClearCache(): the listings of the folders it had to search for
+// another letter case, and the real names of the paths it found, because the main window asks
+// on every mouse move over the preview and a search costs several system calls per path step.
+// A remembered name is opened again at each question, so that a file removed since, or a
+// folder on its way replaced by a link that leads off the disc, is seen at once. What was not
+// found is never remembered: a file that appears later is then seen at once too. The
+// catalogue's load clears the names, since the disc may have changed since the last one.
 class DiscPathResolver
 {
 public:
-    explicit DiscPathResolver(std::filesystem::path root);
+    explicit DiscPathResolver(const std::filesystem::path& root,
+                              BeneathMethod method = BeneathMethod::Automatic);
 
     ResolvedDiscPath Resolve(std::string_view windowsPath);
     void ClearCache();
+    // The disc's folder, held open, which every file found is opened beneath.
+    const DiscRoot& Root() const { return root_; }
 
 private:
     struct Listing
     {
         std::vector<std::pair<std::string, std::string>> entries; // folded name, real name
     };
+    struct Found
+    {
+        std::string relative;
+        bool otherCase = false;
+    };
     ResolvedDiscPath Search(std::string_view windowsPath);
-    const Listing& ListingOf(const std::filesystem::path& folder);
-    bool InsideRoot(const std::filesystem::path& p);
+    // What stands at `relative` (real names) now: its kind, or why there is nothing.
+    ResolvedDiscPath Look(std::string relative, bool otherCase) const;
+    const Listing& ListingOf(const std::string& folder);
 
-    std::filesystem::path root_;
-    std::filesystem::path canonicalRoot_;
-    std::map<std::string, Listing> listings_;
-    std::map<std::string, ResolvedDiscPath, std::less<>> found_; // by the path as asked for
+    DiscRoot root_;
+    std::map<std::string, Listing> listings_;         // by the folder's real relative path
+    std::map<std::string, Found, std::less<>> found_; // by the path as asked for
     // The window's pictures are read on a second thread while the window asks for other paths.
     std::mutex mutex_;
 };

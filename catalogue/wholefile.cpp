@@ -34,23 +34,6 @@ const char* Describe(FileReadFailure failure)
     return "cannot read";
 }
 
-// Owns an open file and closes it however the read ends.
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 // The next size of a full buffer: twice as much, but never more than one byte past the cap,
 // which is enough to tell that the file passes it.
 size_t Grown(size_t capacity, size_t cap)
@@ -76,19 +59,31 @@ FileBytes FileBytes::WithSize(size_t n)
     return b;
 }
 
+void FileDescriptor::Reset()
+{
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+void ThrowOpenFailure(int error)
+{
+    if (error == ENOENT || error == ENOTDIR) throw FileReadError(FileReadFailure::Missing, error);
+    if (error == EACCES || error == EPERM)
+        throw FileReadError(FileReadFailure::AccessDenied, error);
+    throw FileReadError(FileReadFailure::CannotOpen, error);
+}
+
 FileBytes ReadWholeFile(const std::filesystem::path& path, std::size_t cap)
 {
     // O_NONBLOCK so that a named pipe on the disc cannot hang us in open(); it changes nothing
     // for a regular file.
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) {
-        const int error = errno;
-        if (error == ENOENT || error == ENOTDIR)
-            throw FileReadError(FileReadFailure::Missing, error);
-        if (error == EACCES || error == EPERM)
-            throw FileReadError(FileReadFailure::AccessDenied, error);
-        throw FileReadError(FileReadFailure::CannotOpen, error);
-    }
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!fd.valid()) ThrowOpenFailure(errno);
+    return ReadWholeFile(fd, cap);
+}
+
+FileBytes ReadWholeFile(const FileDescriptor& fd, std::size_t cap)
+{
     struct stat st
     {
     };

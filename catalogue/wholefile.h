@@ -56,6 +56,40 @@ private:
     std::uintmax_t size_;
 };
 
+// Owns an open file descriptor and closes it however the work on it ends.
+class FileDescriptor
+{
+public:
+    FileDescriptor() = default;
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() { Reset(); }
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.Release()) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept
+    {
+        if (this != &other) {
+            Reset();
+            fd_ = other.Release();
+        }
+        return *this;
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    // Hands the descriptor over; this no longer closes it.
+    int Release()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    void Reset();
+    int fd_ = -1;
+};
+
 // No cap: the file is read however large it is, as far as memory allows.
 inline constexpr std::size_t kNoSizeCap = SIZE_MAX;
 
@@ -63,5 +97,12 @@ inline constexpr std::size_t kNoSizeCap = SIZE_MAX;
 // std::bad_alloc when memory runs out first. The file may grow or shrink while it is read:
 // what counts is what the reads return, not what the file's size said.
 FileBytes ReadWholeFile(const std::filesystem::path& path, std::size_t cap);
+
+// The same for a file already open for reading (opened with O_NONBLOCK, so that a pipe could not
+// hold up the open): a folder, a pipe or a device is refused here.
+FileBytes ReadWholeFile(const FileDescriptor& file, std::size_t cap);
+
+// The failure that open() or openat() reported as `error`, as ReadWholeFile throws it.
+[[noreturn]] void ThrowOpenFailure(int error);
 
 } // namespace catalogue

@@ -52,17 +52,6 @@ void DesktopOpener::OpenUrl(const QString& url)
 
 namespace {
 
-fs::path AbsoluteRoot(const fs::path& root)
-{
-    std::error_code ec;
-    fs::path absolute = fs::absolute(root, ec);
-    if (ec) return root;
-    // "/disc/." would otherwise show up inside every path handed out.
-    absolute = absolute.lexically_normal();
-    if (absolute.has_relative_path() && !absolute.has_filename()) absolute = absolute.parent_path();
-    return absolute;
-}
-
 bool Found(const catalogue::ResolvedDiscPath& r)
 {
     return r.status == DiscPathStatus::Found || r.status == DiscPathStatus::FoundOtherCase;
@@ -87,19 +76,24 @@ catalogue::FileBytes DiscFiles::ReadFile(std::string_view windowsPath, std::size
 std::optional<fs::path> DiscFiles::FilePath(std::string_view windowsPath)
 {
     const auto r = Resolve(windowsPath);
-    if (!Found(r) || r.kind != DiscEntryKind::File) return std::nullopt;
+    // No path: the disc's folder was deleted, and whatever stands at its name now is not it.
+    if (!Found(r) || r.kind != DiscEntryKind::File || r.path.empty()) return std::nullopt;
     return r.path;
 }
 
 std::optional<fs::path> DiscFiles::OpenTarget(std::string_view windowsPath)
 {
     const auto r = Resolve(windowsPath);
-    if (!Found(r) || (r.kind != DiscEntryKind::File && r.kind != DiscEntryKind::Folder))
+    if (!Found(r) || (r.kind != DiscEntryKind::File && r.kind != DiscEntryKind::Folder) ||
+        r.path.empty())
         return std::nullopt;
     return r.path;
 }
 
-DiscFolder::DiscFolder(const fs::path& discRoot) : folder_(AbsoluteRoot(discRoot)) {}
+DiscFolder::DiscFolder(const fs::path& discRoot, catalogue::BeneathMethod method)
+    : folder_(discRoot, method)
+{
+}
 
 catalogue::ResolvedDiscPath DiscFolder::Resolve(std::string_view windowsPath)
 {
@@ -145,11 +139,6 @@ QImage LoadPreview(const fs::path& file, QSize minimumSize)
                                       std::max(0, minimumSize.height())));
 }
 
-QImage LoadFullPicture(const fs::path& file)
-{
-    return Adopt(DecodeJpegFile(file));
-}
-
 namespace {
 
 // A disc file as UsePictureFile reads it: its name for messages is its absolute path where it
@@ -175,6 +164,14 @@ QImage LoadPreviewFitting(DiscFiles& files, std::string_view windowsPath,
         const QSize size = sizeFor(full);
         picture = DecodeJpegScaled(bytes, std::max(0, size.width()), std::max(0, size.height()));
     });
+    return Adopt(std::move(picture));
+}
+
+QImage LoadFullPicture(DiscFiles& files, std::string_view windowsPath)
+{
+    DecodedPicture picture;
+    UseDiscPicture(files, windowsPath,
+                   [&](std::span<const std::uint8_t> bytes) { picture = DecodeJpeg(bytes); });
     return Adopt(std::move(picture));
 }
 

@@ -68,22 +68,22 @@ public:
     bool FileExists(std::string_view windowsPath);
     // The whole file, of at most `cap` bytes. Throws catalogue::FileReadError.
     catalogue::FileBytes ReadFile(std::string_view windowsPath, std::size_t cap);
-    // The absolute path of the file, as FileExists() finds it: for the screenshot window, and
-    // to name the file in messages.
+    // The absolute path of the file, as FileExists() finds it, where the disc is now: to name
+    // the file in messages. Never opened: ReadFile() reads it beneath the disc's folder.
     std::optional<std::filesystem::path> FilePath(std::string_view windowsPath);
     // The absolute path of the file or folder to hand to the Opener. Pipes, devices and
     // sockets are refused: opening one would only hang the program that reads it.
     std::optional<std::filesystem::path> OpenTarget(std::string_view windowsPath);
 };
 
-// The disc's files in the disc's folder, through its one resolver, which remembers what it
-// found until the catalogue's next load clears it. Paths handed out are absolute.
+// The disc's files in the disc's folder, held open from the start: every file is opened
+// beneath it, through its one resolver, which remembers the names it found until the
+// catalogue's next load clears them. Paths handed out are absolute, where the folder is now.
 class DiscFolder : public DiscFiles
 {
 public:
-    explicit DiscFolder(const std::filesystem::path& discRoot);
-
-    // The disc root, absolute.
+    explicit DiscFolder(const std::filesystem::path& discRoot,
+                        catalogue::BeneathMethod method = catalogue::BeneathMethod::Automatic);
 
     catalogue::ResolvedDiscPath Resolve(std::string_view windowsPath) override;
     catalogue::FileBytes Read(const catalogue::ResolvedDiscPath& file, std::size_t cap) override;
@@ -106,7 +106,8 @@ QImage LoadPreview(const std::filesystem::path& file, QSize minimumSize);
 QImage LoadPreviewFitting(DiscFiles& files, std::string_view windowsPath,
                           const std::function<QSize(QSize)>& sizeFor, QSize& full);
 
-// The full-size picture, for the screenshot window. Throws PictureError as LoadPreview does.
-QImage LoadFullPicture(const std::filesystem::path& file);
+// The full-size picture at a disc path, read through `files`, for the screenshot window. Throws
+// PictureError whose message starts with the file's path, as LoadPreviewFitting does.
+QImage LoadFullPicture(DiscFiles& files, std::string_view windowsPath);
 
 } // namespace platform

@@ -523,14 +523,21 @@ private:
     void CheckPictureFile(const catalogue::ResolvedDiscPath& file)
     {
         if (!checkedPictures_.insert(file.relative).second) return;
-        if (const auto problem = picture_(file.path))
+        // Read as the browser reads it: opened beneath the disc's folder, under its size cap.
+        std::optional<PictureProblem> problem;
+        try {
+            problem = picture_(disc_->Read(file, platform::kMaxFileBytes).Bytes());
+        } catch (const catalogue::FileReadError& e) {
+            problem = PictureProblem{Severity::Error, "not a readable picture file: " +
+                                                          platform::PictureReadMessage(e)};
+        }
+        if (problem)
             pictureDiagnostics_.push_back(MakeDiagnostic(
                 file.relative, 0,
                 problem->severity == Severity::Error ? "bad-picture" : "damaged-picture",
                 problem->message));
     }
 
-    // The picture checks read the files by their paths in the folder.
     std::shared_ptr<catalogue::FolderDisc> disc_;
     Catalogue catalogue_;
     const PictureCheck& picture_;
@@ -561,14 +568,14 @@ std::vector<Diagnostic> CheckDisc(const std::filesystem::path& root, const Pictu
     return Checker(root, picture).Run();
 }
 
-std::optional<PictureProblem> CheckPicture(const std::filesystem::path& file)
+std::optional<PictureProblem> CheckPicture(std::span<const std::uint8_t> file)
 {
     try {
-        const auto header = platform::ReadJpegFileHeader(file);
+        const auto header = platform::ReadJpegHeader(file);
         // The screenshot window decodes it at full size; a picture past the cap never shows.
         platform::CheckDecodedSize(header.width, header.height);
         // The smallest scale still runs the whole entropy decoder, so damage shows.
-        const auto picture = platform::DecodeJpegFileScaled(file, 1, 1);
+        const auto picture = platform::DecodeJpegScaled(file, 1, 1);
         if (picture.damage.empty()) return std::nullopt;
         std::string message = "damaged JPEG picture data: " + picture.damage;
         if (picture.damageWarnings > 1)

@@ -2,10 +2,12 @@
 // The disc author's checks: everything about a disc's catalogue and its files that would make
 // the browser show less than the author meant.
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,8 +48,10 @@ struct PictureProblem
     std::string message;
 };
 
-// Returns what is wrong with the picture, or nothing when it decodes whole.
-using PictureCheck = std::function<std::optional<PictureProblem>(const std::filesystem::path&)>;
+// Returns what is wrong with the picture, given the file's bytes as the browser reads them, or
+// nothing when it decodes whole.
+using PictureCheck =
+    std::function<std::optional<PictureProblem>(std::span<const std::uint8_t> file)>;
 
 // A diagnostic of the named rule, with the rule's severity. Throws std::logic_error for a name
 // that is no rule's.
@@ -60,7 +64,7 @@ std::vector<Diagnostic> CheckDisc(const std::filesystem::path& root, const Pictu
 // The check the browser's own decoder makes of a picture: it reads the header, applies the
 // window's size cap and decodes the whole picture at the smallest scale, telling what libjpeg
 // said of any damage.
-std::optional<PictureProblem> CheckPicture(const std::filesystem::path& file);
+std::optional<PictureProblem> CheckPicture(std::span<const std::uint8_t> file);
 
 // "DB/dbsoft.mob:12: error: message [rule]"
 std::string FormatDiagnostic(const Diagnostic& d);

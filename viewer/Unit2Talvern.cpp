@@ -20,8 +20,9 @@
 
 namespace viewer {
 
-TForm2::TForm2(PictureSource source, platform::ErrorReporter& reporter, QWidget* parent)
-    : QDialog(parent), source_(std::move(source)), reporter_(reporter)
+TForm2::TForm2(platform::DiscFiles& files, PictureSource source, platform::ErrorReporter& reporter,
+               QWidget* parent)
+    : QDialog(parent), files_(files), source_(std::move(source)), reporter_(reporter)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Screenshot"));
@@ -96,13 +97,15 @@ void TForm2::FormActivate()
     QString failure;
     QImage picture;
     try {
-        const std::optional<std::filesystem::path> file = source_();
-        if (file && !prepared_.isNull())
+        // The disc may have changed, or gone, since the click: a picture no longer there is
+        // told as the catalogue tells a missing file.
+        const std::string path = source_();
+        if (!files_.FileExists(path))
+            failure = QStringLiteral("File not found");
+        else if (!prepared_.isNull())
             picture = std::exchange(prepared_, QImage());
-        else if (file)
-            picture = platform::LoadFullPicture(*file);
         else
-            failure = QStringLiteral("The full-size picture is no longer on the disc");
+            picture = platform::LoadFullPicture(files_, path);
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }

@@ -3,15 +3,15 @@
 
 #include <QDialog>
 #include <QImage>
-#include <filesystem>
 #include <functional>
-#include <optional>
+#include <string>
 
 class QScrollArea;
 
 namespace platform {
+class DiscFiles;
 class ErrorReporter;
-}
+} // namespace platform
 
 namespace viewer {
 
@@ -23,13 +23,15 @@ class TForm2 : public QDialog
 {
     Q_OBJECT
 public:
-    // The full-size picture file as it stands when the window is activated; nothing when it
-    // is not on the disc (any more).
-    using PictureSource = std::function<std::optional<std::filesystem::path>()>;
+    // The full-size picture's disc path as it stands when the window is activated: the main
+    // window's FullPicturePath.
+    using PictureSource = std::function<std::string()>;
 
-    // A window that loads from `source` at each activation and tells `reporter` when it cannot.
-    // With the main window as `parent`, the window manager keeps it above the main window.
-    TForm2(PictureSource source, platform::ErrorReporter& reporter, QWidget* parent = nullptr);
+    // A window that loads the picture `source` names from `files` at each activation and tells
+    // `reporter` when it cannot. With the main window as `parent`, the window manager keeps it
+    // above the main window.
+    TForm2(platform::DiscFiles& files, PictureSource source, platform::ErrorReporter& reporter,
+           QWidget* parent = nullptr);
     // The picture already decoded, on another thread, for the first activation to show instead
     // of decoding it there again; later activations load as ever.
     void SetPrepared(QImage picture) { prepared_ = std::move(picture); }
@@ -50,6 +52,7 @@ private:
     void Resize(QSize client);
     void Report(const QString& message);
 
+    platform::DiscFiles& files_;
     PictureSource source_;
     QImage prepared_;
     platform::ErrorReporter& reporter_;

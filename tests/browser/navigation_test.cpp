@@ -46,12 +46,7 @@ void WriteFullDisc(const TempDisc& disc)
         }
     }
     disc.Write("DB/dbsoft.mob", lines);
-    std::string menu;
-    for (int k = 1; k <= 42; ++k)
-        menu += "m" + std::to_string(k) + "\n";
-    disc.Write("DB/Menu.mob", menu);
-    disc.Write("DB/AboutManual.mob", "Manual about text");
-    disc.Write("DB/AboutMIDI.mob", "MIDI about text");
+    disc.WriteNumberedMenu();
     disc.MakeFolder("Data/Pictures");
     disc.MakeFolder("Data/Video");
     WritePicture(disc, "Data/Java/Data/c1a/pic1.jpg", 400, 300);
@@ -554,7 +549,8 @@ void NavigationTest::itemsFromADiscWhollyInMemory()
         w.form->Details().ImageShotClick();
         w.SettleScreenshot();
         QVERIFY2(screenshots == (r.fullPicture ? 1 : 0), r.what);
-        QCOMPARE(QString::fromStdString(w.form->Details().FullPictureFile().string()),
+        const auto full = w.form->Files().FilePath(w.form->FullPicturePath().toStdString());
+        QCOMPARE(full ? QString::fromStdString(full->string()) : QString(),
                  inMemory(r.fullPicture));
 
         w.Key(Qt::Key_Return);

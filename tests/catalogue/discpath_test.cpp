@@ -105,7 +105,9 @@ TEST(DiscPathTest, ListingsAreCachedUntilCleared)
     EXPECT_EQ(resolver.Resolve(".\\DATA\\x").status, DiscPathStatus::FoundOtherCase);
 }
 
-TEST(DiscPathTest, FoundPathsAreRememberedUntilClearedMissingOnesNever)
+// What a search found by another letter case is remembered as a name until the cache is cleared;
+// whether it is there, and what it is, is asked of the disc each time.
+TEST(DiscPathTest, NamesAreRememberedUntilClearedAnswersNever)
 {
     testsupport::TempDisc disc;
     disc.Write("Data/Soft/abc/foto.jpg", "x");
@@ -113,14 +115,27 @@ TEST(DiscPathTest, FoundPathsAreRememberedUntilClearedMissingOnesNever)
     ASSERT_EQ(resolver.Resolve(".\\DATA\\Soft\\abc\\foto.jpg").status,
               DiscPathStatus::FoundOtherCase);
     ASSERT_EQ(resolver.Resolve(".\\Data\\Soft\\abc\\pic1.jpg").status, DiscPathStatus::Missing);
-    disc.Remove("Data/Soft/abc/foto.jpg");
-    disc.Write("Data/Soft/abc/pic1.jpg", "x");
-    const auto remembered = resolver.Resolve(".\\DATA\\Soft\\abc\\foto.jpg");
+
+    // The name found stands even once a name that fits better appears...
+    disc.Write("DATA/Soft/abc/foto.jpg", "y");
+    auto remembered = resolver.Resolve(".\\DATA\\Soft\\abc\\foto.jpg");
     EXPECT_EQ(remembered.status, DiscPathStatus::FoundOtherCase);
     EXPECT_EQ(remembered.relative, "Data/Soft/abc/foto.jpg");
-    EXPECT_EQ(resolver.Resolve(".\\Data\\Soft\\abc\\pic1.jpg").status, DiscPathStatus::Found);
+    // ...and what it names is looked at afresh: a file become a folder is a folder now.
+    disc.Remove("Data/Soft/abc/foto.jpg");
+    disc.MakeFolder("Data/Soft/abc/foto.jpg");
+    remembered = resolver.Resolve(".\\DATA\\Soft\\abc\\foto.jpg");
+    EXPECT_EQ(remembered.relative, "Data/Soft/abc/foto.jpg");
+    EXPECT_EQ(remembered.kind, DiscEntryKind::Folder);
     resolver.ClearCache();
+    EXPECT_EQ(resolver.Resolve(".\\DATA\\Soft\\abc\\foto.jpg").status, DiscPathStatus::Found);
+
+    // A file removed is missing at once, and one that appears is found at once.
+    disc.Remove("DATA");
+    disc.Remove("Data/Soft/abc/foto.jpg");
+    disc.Write("Data/Soft/abc/pic1.jpg", "x");
     EXPECT_EQ(resolver.Resolve(".\\DATA\\Soft\\abc\\foto.jpg").status, DiscPathStatus::Missing);
+    EXPECT_EQ(resolver.Resolve(".\\Data\\Soft\\abc\\pic1.jpg").status, DiscPathStatus::Found);
 }
 
 TEST(DiscPathTest, LinksThatLeaveTheDiscAreOutside)

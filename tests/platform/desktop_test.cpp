@@ -29,7 +29,8 @@ std::string Text(const QString& s)
     return s.toStdString();
 }
 
-class DiscFilesTest : public testing::Test
+// Each case on both ways of opening beneath the disc's folder: the kernel's and the walk.
+class DiscFilesTest : public testing::TestWithParam<catalogue::BeneathMethod>
 {
 protected:
     void SetUp() override
@@ -51,7 +52,7 @@ protected:
     testsupport::TempDisc outside;
 };
 
-TEST_F(DiscFilesTest, PathsAsTheCatalogueWritesThem)
+TEST_P(DiscFilesTest, PathsAsTheCatalogueWritesThem)
 {
     struct Case
     {
@@ -93,7 +94,7 @@ TEST_F(DiscFilesTest, PathsAsTheCatalogueWritesThem)
         return *relative ? disc.Root() / relative : disc.Root();
     };
     // Twice over: the second round comes from what the first one remembered.
-    DiscFolder files(disc.Root());
+    DiscFolder files(disc.Root(), GetParam());
     for (int round = 0; round < 2; ++round)
         for (const auto& c : cases) {
             SCOPED_TRACE(c.path + " round " + std::to_string(round));
@@ -103,11 +104,11 @@ TEST_F(DiscFilesTest, PathsAsTheCatalogueWritesThem)
         }
 }
 
-TEST_F(DiscFilesTest, PathsHandedOutAreAbsoluteForARelativeRoot)
+TEST_P(DiscFilesTest, PathsHandedOutAreAbsoluteForARelativeRoot)
 {
     const fs::path before = fs::current_path();
     fs::current_path(disc.Root() / "Data");
-    DiscFolder files("..");
+    DiscFolder files("..", GetParam());
     fs::current_path(before);
     ASSERT_TRUE(files.FilePath(".\\data\\soft\\abc\\foto.jpg")->is_absolute());
     EXPECT_EQ(files.FilePath(".\\data\\soft\\abc\\foto.jpg"),
@@ -115,30 +116,38 @@ TEST_F(DiscFilesTest, PathsHandedOutAreAbsoluteForARelativeRoot)
     EXPECT_EQ(files.OpenTarget(".\\Data\\Soft"), disc.Root() / "Data/Soft");
 }
 
-TEST_F(DiscFilesTest, ClearingTheResolverSeesWhatChangedOnTheDisc)
+TEST_P(DiscFilesTest, ClearingTheResolverSeesWhatChangedOnTheDisc)
 {
-    DiscFolder files(disc.Root());
-    // Found ones are remembered, and the folder listings of case-blind look-ups too.
+    DiscFolder files(disc.Root(), GetParam());
+    // The folder listings of case-blind look-ups are remembered; what was found is asked of
+    // the disc again each time, so a file removed is gone at once.
     ASSERT_TRUE(files.FileExists(".\\Data\\Soft\\abc\\foto.jpg"));
     ASSERT_FALSE(files.FileExists(".\\Data\\SOFT\\abc\\new.jpg"));
     disc.Remove("Data/Soft/abc/foto.jpg");
     disc.Write("Data/Soft/abc/New.jpg", "x");
-    EXPECT_TRUE(files.FileExists(".\\Data\\Soft\\abc\\foto.jpg"));
+    EXPECT_FALSE(files.FileExists(".\\Data\\Soft\\abc\\foto.jpg"));
+    EXPECT_FALSE(files.OpenTarget(".\\Data\\Soft\\abc\\foto.jpg"));
     EXPECT_FALSE(files.FileExists(".\\Data\\SOFT\\abc\\new.jpg"));
 
     files.ClearCache(); // what the catalogue's load does
-    EXPECT_FALSE(files.FileExists(".\\Data\\Soft\\abc\\foto.jpg"));
-    EXPECT_FALSE(files.OpenTarget(".\\Data\\Soft\\abc\\foto.jpg"));
     EXPECT_EQ(files.FilePath(".\\Data\\SOFT\\abc\\new.jpg"), disc.Root() / "Data/Soft/abc/New.jpg");
 }
 
-TEST_F(DiscFilesTest, AMissingFileThatAppearsIsSeenAtOnce)
+TEST_P(DiscFilesTest, AMissingFileThatAppearsIsSeenAtOnce)
 {
-    DiscFolder files(disc.Root());
+    DiscFolder files(disc.Root(), GetParam());
     ASSERT_FALSE(files.FileExists(".\\Data\\Soft\\abc\\pic1.jpg"));
     disc.Write("Data/Soft/abc/pic1.jpg", "x");
     EXPECT_TRUE(files.FileExists(".\\Data\\Soft\\abc\\pic1.jpg"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Both, DiscFilesTest,
+                         testing::Values(catalogue::BeneathMethod::Automatic,
+                                         catalogue::BeneathMethod::Walk),
+                         [](const auto& info) {
+                             return info.param == catalogue::BeneathMethod::Walk ? "Walk"
+                                                                                 : "Automatic";
+                         });
 
 // The bytes of a disc file, or why they cannot be had.
 std::string ReadOrWhyNot(platform::DiscFiles& files, const char* path, std::size_t cap)
@@ -328,9 +337,10 @@ TEST(LoadPreviewTest, SmallestScaleThatCoversTheFrame)
 TEST(LoadFullPictureTest, OwnSizeAndColours)
 {
     const PictureFile file(640, 480);
+    DiscFolder folder(file.Path().parent_path());
     QImage copy;
     {
-        const QImage picture = platform::LoadFullPicture(file.Path());
+        const QImage picture = platform::LoadFullPicture(folder, "picture.jpg");
         EXPECT_EQ(picture.size(), QSize(640, 480));
         EXPECT_TRUE(RedThenBlue(picture));
         copy = picture;
@@ -369,17 +379,18 @@ TEST(LoadFullPictureTest, TrickyFiles)
         {"empty.jpg", false},
         {"no-such-file.jpg", false},
     };
+    DiscFolder data(kData);
     for (const auto& [name, good] : cases) {
         SCOPED_TRACE(name);
         const fs::path path = kData / name;
         if (good) {
-            const QImage full = platform::LoadFullPicture(path);
+            const QImage full = platform::LoadFullPicture(data, name);
             EXPECT_EQ(full.size(), QSize(48, 32));
             EXPECT_EQ(full.format(), QImage::Format_RGB32);
             const QImage preview = platform::LoadPreview(path, {12, 8});
             EXPECT_EQ(preview.size(), QSize(12, 8)); // 2/8
         } else {
-            EXPECT_THROW(platform::LoadFullPicture(path), platform::PictureError);
+            EXPECT_THROW(platform::LoadFullPicture(data, name), platform::PictureError);
             EXPECT_THROW(platform::LoadPreview(path, {12, 8}), platform::PictureError);
         }
     }

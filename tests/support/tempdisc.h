@@ -52,6 +52,18 @@ public:
             Write(std::string("DB/") + name, "");
     }
 
+    // The menu file's 42 lines "m1" to "m42" and both about texts: captions a test can tell
+    // apart.
+    void WriteNumberedMenu() const
+    {
+        std::string menu;
+        for (int k = 1; k <= 42; ++k)
+            menu += "m" + std::to_string(k) + "\n";
+        Write("DB/Menu.mob", menu);
+        Write("DB/AboutManual.mob", "Manual about text");
+        Write("DB/AboutMIDI.mob", "MIDI about text");
+    }
+
 private:
     std::filesystem::path root_;
 };

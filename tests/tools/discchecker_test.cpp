@@ -13,12 +13,10 @@ namespace {
 
 // Pictures here are stand-ins: a file saying "BAD" does not decode, anything else does. The
 // real decoder is exercised through the command-line tests.
-std::optional<tools::PictureProblem> FakePictureCheck(const std::filesystem::path& file)
+std::optional<tools::PictureProblem> FakePictureCheck(std::span<const std::uint8_t> file)
 {
-    std::ifstream in(file, std::ios::binary);
-    std::string head(3, '\0');
-    in.read(head.data(), 3);
-    if (head == "BAD") return tools::PictureProblem{tools::Severity::Error, "damaged"};
+    const std::string_view bytes(reinterpret_cast<const char*>(file.data()), file.size());
+    if (bytes.starts_with("BAD")) return tools::PictureProblem{tools::Severity::Error, "damaged"};
     return std::nullopt;
 }
 

@@ -17,22 +17,28 @@
 #include <QWindow>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <qpa/qwindowsysteminterface.h>
+#include <string>
+#include <vector>
 
 using viewer::TForm2;
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kData = TEST_DATA_DIR;
+// The test pictures as a disc.
+platform::DiscFiles& TestData()
+{
+    static platform::DiscFolder data(TEST_DATA_DIR);
+    return data;
+}
 
 // A picture that never decodes, counting how often the window asks for it.
 auto CountedUndecodable(int& loads)
 {
     return [&loads] {
         ++loads;
-        return std::optional(kData / "truncated-in-header.jpg");
+        return std::string("truncated-in-header.jpg");
     };
 }
 
@@ -70,17 +76,15 @@ public:
     QStringList messages;
 };
 
-// Writes a picture of that size: solid grey, with a red pixel in the top-left corner and a
-// blue one in the bottom-right corner, so that scaling or cropping shows.
-fs::path WritePicture(const testsupport::TempDisc& disc, const char* name, QSize size)
+// Writes a picture of that size in solid grey, and returns its disc path.
+std::string WritePicture(const testsupport::TempDisc& disc, const char* name, QSize size)
 {
     demo::RgbImage image(size.width(), size.height());
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x)
             image.Set(x, y, 128, 128, 128);
-    const fs::path path = disc.Root() / name;
-    demo::WriteBytes(path, demo::EncodeJpeg(image));
-    return path;
+    demo::WriteBytes(disc.Root() / name, demo::EncodeJpeg(image));
+    return name;
 }
 
 // Runs the window modally; `whileShown` runs once the window is active (its first activation
@@ -168,9 +172,11 @@ void TForm2Test::ShowsThePictureAtItsOwnSize()
 {
     QFETCH(QSize, size);
     testsupport::TempDisc disc;
-    const fs::path file = WritePicture(disc, "foto.jpg", size);
+    const std::string file = WritePicture(disc, "foto.jpg", size);
+    platform::DiscFolder files(disc.Root());
     RecordingReporter reporter;
-    TForm2 form([&] { return std::optional(file); }, reporter);
+    TForm2 form(
+        files, [&] { return file; }, reporter);
     // Wherever the previous window was left, a new one opens at the corner.
     form.move(300, 200);
     RunModal(form, [&](TForm2& f) {
@@ -197,9 +203,11 @@ void TForm2Test::ShowsThePictureAtItsOwnSize()
 void TForm2Test::ShrunkByTheUserItScrolls()
 {
     testsupport::TempDisc disc;
-    const fs::path file = WritePicture(disc, "foto.jpg", {400, 300});
+    const std::string file = WritePicture(disc, "foto.jpg", {400, 300});
+    platform::DiscFolder files(disc.Root());
     RecordingReporter reporter;
-    TForm2 form([&] { return std::optional(file); }, reporter);
+    TForm2 form(
+        files, [&] { return file; }, reporter);
     RunModal(form, [&](TForm2& f) {
         auto* h = ScrollArea(f)->horizontalScrollBar();
         auto* v = ScrollArea(f)->verticalScrollBar();
@@ -237,9 +245,11 @@ void TForm2Test::LargerThanTheScreenScrolls()
     RecordingReporter reporter;
     // It opens on a picture that fits, and the large one comes at a later activation: the
     // frame that the screen's room is measured without is known only once the window shows.
-    std::optional<fs::path> file = WritePicture(disc, "small.jpg", {64, 48});
+    std::string file = WritePicture(disc, "small.jpg", {64, 48});
+    platform::DiscFolder files(disc.Root());
     QSize size;
-    TForm2 form([&] { return file; }, reporter);
+    TForm2 form(
+        files, [&] { return file; }, reporter);
     QWidget other(&form, Qt::Window);
     RunModal(form, [&](TForm2& f) {
         const QMargins frame = f.windowHandle()->frameMargins();
@@ -275,27 +285,33 @@ void TForm2Test::LargerThanTheScreenScrolls()
 
 void TForm2Test::AFailedLoadIsReportedAndLeavesTheEmptySize_data()
 {
-    QTest::addColumn<QString>("name"); // in tests/data; empty: the source has no file
-    QTest::newRow("cut in its header") << QStringLiteral("truncated-in-header.jpg");
-    QTest::newRow("not a picture") << QStringLiteral("not-a-jpeg.jpg");
-    QTest::newRow("too large") << QStringLiteral("60000x60000-header.jpg");
-    QTest::newRow("gone from the folder") << QStringLiteral("no-such-file.jpg");
-    QTest::newRow("gone from the disc") << QString();
+    QTest::addColumn<QString>("name");    // in tests/data
+    QTest::addColumn<QString>("message"); // how the report starts
+    const QString data = QString::fromStdString(fs::path(TEST_DATA_DIR).string()) + '/';
+    QTest::newRow("cut in its header")
+        << QStringLiteral("truncated-in-header.jpg") << data + "truncated-in-header.jpg: ";
+    QTest::newRow("not a picture")
+        << QStringLiteral("not-a-jpeg.jpg") << data + "not-a-jpeg.jpg: Not a JPEG file";
+    QTest::newRow("too large") << QStringLiteral("60000x60000-header.jpg")
+                               << data + "60000x60000-header.jpg: picture too large";
+    // Told as the catalogue tells a missing file.
+    QTest::newRow("gone from the folder")
+        << QStringLiteral("no-such-file.jpg") << QStringLiteral("File not found");
+    QTest::newRow("no picture path") << QString() << QStringLiteral("File not found");
+    QTest::newRow("a folder") << QStringLiteral(".") << QStringLiteral("File not found");
 }
 
 void TForm2Test::AFailedLoadIsReportedAndLeavesTheEmptySize()
 {
     QFETCH(QString, name);
+    QFETCH(QString, message);
     RecordingReporter reporter;
     TForm2 form(
-        [&]() -> std::optional<fs::path> {
-            if (name.isEmpty()) return std::nullopt;
-            return kData / name.toStdString();
-        },
-        reporter);
+        TestData(), [&] { return name.toStdString(); }, reporter);
     RunModal(form, [&](TForm2& f) {
         QCOMPARE(reporter.messages.size(), 1);
-        QVERIFY(!reporter.messages.front().isEmpty());
+        QVERIFY2(reporter.messages.front().startsWith(message),
+                 qPrintable(reporter.messages.front()));
         QVERIFY(f.isVisible());
         QVERIFY(Picture(f).isNull());
         QCOMPARE(ClientSize(f), QSize(168, 165));
@@ -309,7 +325,8 @@ void TForm2Test::DamagedPictureDataShowsWhatDecodes()
     // Cut in its picture data: the window shows the picture at its size, grey where it is
     // lost, and no box; disccheck is where the author hears of it.
     RecordingReporter reporter;
-    TForm2 form([] { return std::optional(kData / "truncated.jpg"); }, reporter);
+    TForm2 form(
+        TestData(), [] { return std::string("truncated.jpg"); }, reporter);
     RunModal(form, [&](TForm2& f) {
         QCOMPARE(Picture(f).size(), QSize(48, 32));
         QCOMPARE(ClientSize(f), QSize(48, 32));
@@ -322,7 +339,8 @@ void TForm2Test::APreparedPictureServesTheFirstActivationOnly()
     // Decoded ahead, on another thread: the first activation shows it without reading the file
     // (which here would not decode); a later one loads from the source as ever.
     RecordingReporter reporter;
-    TForm2 form([] { return std::optional(kData / "not-a-jpeg.jpg"); }, reporter);
+    TForm2 form(
+        TestData(), [] { return std::string("not-a-jpeg.jpg"); }, reporter);
     QImage prepared(70, 40, QImage::Format_RGB32);
     prepared.fill(Qt::red);
     form.SetPrepared(prepared);
@@ -342,7 +360,7 @@ void TForm2Test::ComingBackFromAnotherApplicationLoadsNothing()
     // box does not come again.
     FocusTakingReporter reporter;
     int loads = 0;
-    TForm2 form(CountedUndecodable(loads), reporter);
+    TForm2 form(TestData(), CountedUndecodable(loads), reporter);
     RunModal(form, [&](TForm2& f) {
         QTRY_COMPARE(QApplication::activeWindow(), &f);
         QCoreApplication::processEvents();
@@ -362,7 +380,7 @@ void TForm2Test::TheErrorBoxGivingBackTheFocusReportsNoMore()
 {
     FocusTakingReporter reporter;
     int loads = 0;
-    TForm2 form(CountedUndecodable(loads), reporter);
+    TForm2 form(TestData(), CountedUndecodable(loads), reporter);
     QWidget other(&form, Qt::Window); // a window that may take the focus under the modal one
     RunModal(form, [&](TForm2& f) {
         // Back from the box, the window settles active with the one report.
@@ -382,14 +400,16 @@ void TForm2Test::TheErrorBoxGivingBackTheFocusReportsNoMore()
 void TForm2Test::EachActivationLoadsFromTheSource()
 {
     testsupport::TempDisc disc;
-    const fs::path first = WritePicture(disc, "first.jpg", {200, 100});
-    const fs::path second = WritePicture(disc, "second.jpg", {120, 300});
+    const std::string first = WritePicture(disc, "first.jpg", {200, 100});
+    const std::string second = WritePicture(disc, "second.jpg", {120, 300});
+    platform::DiscFolder files(disc.Root());
     RecordingReporter reporter;
-    std::vector<fs::path> asked;
-    std::optional<fs::path> current = first;
+    std::vector<std::string> asked;
+    std::string current = first;
     TForm2 form(
+        files,
         [&] {
-            asked.push_back(*current);
+            asked.push_back(current);
             return current;
         },
         reporter);
@@ -428,10 +448,12 @@ void TForm2Test::ReleasedWithItsPictureOnceClosed()
 {
     QFETCH(bool, deleteOnClose);
     testsupport::TempDisc disc;
-    const fs::path file = WritePicture(disc, "foto.jpg", {64, 48});
+    const std::string file = WritePicture(disc, "foto.jpg", {64, 48});
+    platform::DiscFolder files(disc.Root());
     RecordingReporter reporter;
     QWidget mainWindow; // what the real one is: the screenshot window's parent
-    QPointer<TForm2> form = new TForm2([&] { return std::optional(file); }, reporter, &mainWindow);
+    QPointer<TForm2> form = new TForm2(
+        files, [&] { return file; }, reporter, &mainWindow);
     form->setAttribute(Qt::WA_DeleteOnClose, deleteOnClose);
     QImage picture;
     RunModal(*form, [&](TForm2& f) {
@@ -472,9 +494,11 @@ void TForm2Test::OnlyEscapeClosesIt()
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(bool, closes);
     testsupport::TempDisc disc;
-    const fs::path file = WritePicture(disc, "foto.jpg", {64, 48});
+    const std::string file = WritePicture(disc, "foto.jpg", {64, 48});
+    platform::DiscFolder files(disc.Root());
     RecordingReporter reporter;
-    TForm2 form([&] { return std::optional(file); }, reporter);
+    TForm2 form(
+        files, [&] { return file; }, reporter);
     bool visibleAfterKey = false;
     RunModal(form, [&](TForm2& f) {
         // Through the window, to whichever of its controls has the focus, as a key press goes.

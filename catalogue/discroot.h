@@ -1,0 +1,77 @@
+#pragma once
+// The disc's folder, held open, and every file of the disc opened beneath it. Whatever happens
+// to the disc while the program runs (a folder replaced by a link that leads elsewhere, the
+// disc's folder renamed or deleted), nothing is ever opened that does not lie under the folder
+// that was opened at the start: each open resolves its whole path afresh from the folder's own
+// descriptor, so that checking a path and opening it are one step.
+//
+// Where the kernel can (openat2 with RESOLVE_BENEATH), it resolves the path and refuses any
+// step off the folder itself; elsewhere the path is walked one name at a time, no link ever
+// followed by the kernel: each link is read and its target walked by the same rules. A link
+// that stays on the disc is followed either way, one that leads off it is refused.
+
+#include "catalogue/wholefile.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace catalogue {
+
+// How DiscRoot opens what lies beneath it. Automatic uses the kernel where it resolves beneath a
+// folder and walks elsewhere; Walk always walks, which lets the tests try the walk on any kernel.
+enum class BeneathMethod { Automatic, Walk };
+
+// What an open beneath the root came to.
+struct BeneathOpen
+{
+    FileDescriptor fd;    // valid when opened
+    int error = 0;        // the errno value when not
+    bool offDisc = false; // refused: the path, or a link on it, leads off the disc
+    explicit operator bool() const { return fd.valid(); }
+};
+
+class DiscRoot
+{
+public:
+    // Opens the folder `root` and keeps it open. When it cannot be opened, every open beneath
+    // it fails as missing, as on a disc with nothing on it.
+    explicit DiscRoot(const std::filesystem::path& root,
+                      BeneathMethod method = BeneathMethod::Automatic);
+
+    // Opens `relative` (names separated by "/", relative to the root; empty for the root
+    // itself) with `flags` (O_RDONLY, O_PATH, O_DIRECTORY, O_NONBLOCK...). O_CLOEXEC and
+    // O_NOCTTY are added; a link is followed as long as it stays on the disc.
+    BeneathOpen Open(std::string_view relative, int flags) const;
+
+    // The names in the folder `relative`, opened as Open() opens it, without "." and "..";
+    // nothing when it cannot be opened or read.
+    std::optional<std::vector<std::string>> List(std::string_view relative) const;
+
+    // Where the folder is now, absolute: the place it was opened at unless it has been moved
+    // since. For the desktop, which opens things by name, and for messages.
+    std::filesystem::path Where() const;
+
+    // True when this root's opens go through the kernel's resolution beneath a folder.
+    bool ResolvesInKernel() const { return useKernel_; }
+    // True when the running kernel resolves beneath a folder (openat2, Linux 5.6) and no
+    // system call filter forbids it.
+    static bool KernelResolvesBeneath();
+
+private:
+    BeneathOpen OpenInKernel(const std::string& relative, int flags) const;
+    BeneathOpen Walk(std::string_view relative, int flags) const;
+    // The part of an absolute link target that lies under the root, as names from the root;
+    // nothing when the target lies elsewhere.
+    std::optional<std::vector<std::string>> UnderRoot(const std::filesystem::path& target) const;
+
+    FileDescriptor root_;
+    int rootError_ = 0;
+    std::filesystem::path named_;     // absolute, as given
+    std::filesystem::path canonical_; // with its links resolved, when it was opened
+    bool useKernel_ = false;
+};
+
+} // namespace catalogue
