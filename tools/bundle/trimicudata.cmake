@@ -58,9 +58,10 @@ set(library "libicudata.so.${major}")
 file(REAL_PATH "${work}/lib/${library}" built)
 file(COPY_FILE "${built}" "${OUT}/${library}")
 file(CHMOD "${OUT}/${library}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-# pkgdata compiles with -g: the debugging notes would only name this build's folders.
+# pkgdata compiles with -g, and its debugging notes would name this build's folders; stripped
+# as Debian strips its own libraries.
 if(STRIP)
-  run("${STRIP}" --strip-debug "${OUT}/${library}")
+  run("${STRIP}" --strip-unneeded "${OUT}/${library}")
 endif()
 
 set(locales "")
