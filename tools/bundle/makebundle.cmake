@@ -1,7 +1,7 @@
 # Assembles the disc-ready bundle: the browser with every shared library and Qt plugin it needs
 # that a desktop cannot be counted on to have, in one folder that runs from wherever it lies.
 #
-#   cmake -DBROWSER=... -DPLUGINS="platforms=/x/libqxcb.so;platforminputcontexts=/y/libz.so"
+#   cmake -DBROWSER=... -DPLUGINS="platforms=/x/libqxcb.so;platforminputcontexts=/y/libc.so"
 #         -DFONTS="/a.ttf;/b.ttf" -DICU_DATA=... -DQT_CONF=... -DAUTORUN_TEMPLATE=...
 #         -DVERSION=... -DSTRIP=... -DOUT=... -P makebundle.cmake
 #
