@@ -108,7 +108,8 @@ got=$(started 1.9 "" 0 /usr/bin:/bin)
 if [ "$got" = disc ]; then
     ok "none installed: disc"
 elif command -v discbrowser >/dev/null 2>&1; then
-    echo "autorun: a browser is installed on this system ($(command -v discbrowser)): the case without one is not tried"
+    echo "autorun: a browser is installed here ($(command -v discbrowser)):" \
+        "the case without one is not tried"
 else
     fail "none installed: $got, not disc"
 fi

@@ -58,7 +58,8 @@ done <"$TRIMMED/converters.txt"
 set -- "$@" --converter windows-1251 --converter UTF-8
 
 "$ICUANSWERS" "$@" >"$tmp/full.txt" || fail "icuanswers on the full data"
-LD_LIBRARY_PATH=$TRIMMED "$ICUANSWERS" "$@" >"$tmp/trimmed.txt" || fail "icuanswers on the cut-down data"
+LD_LIBRARY_PATH=$TRIMMED "$ICUANSWERS" "$@" >"$tmp/trimmed.txt" ||
+    fail "icuanswers on the cut-down data"
 if head -n 1 "$tmp/trimmed.txt" | grep -q -F "data $TRIMMED/"; then
     ok "icuanswers ran on the cut-down data"
 else
@@ -70,7 +71,9 @@ fi
 tail -n +2 "$tmp/full.txt" >"$tmp/full-answers.txt"
 tail -n +2 "$tmp/trimmed.txt" >"$tmp/trimmed-answers.txt"
 if [ -s "$tmp/full-answers.txt" ] && cmp -s "$tmp/full-answers.txt" "$tmp/trimmed-answers.txt"; then
-    ok "$(grep -c '^collation' "$tmp/full.txt") collations and $(grep -c '^converter' "$tmp/full.txt") converters answer as on the full data"
+    collations=$(grep -c '^collation' "$tmp/full.txt")
+    converters=$(grep -c '^converter' "$tmp/full.txt")
+    ok "$collations collations and $converters converters answer as on the full data"
 else
     fail "the cut-down data answers otherwise than the full data:"
     diff "$tmp/full-answers.txt" "$tmp/trimmed-answers.txt" | head -n 20 >&2
@@ -102,12 +105,15 @@ for lang in C ru_RU.UTF-8 en_US.UTF-8 de_DE.UTF-8; do
         if [ "$mode" = report ]; then set -- "$DISC"; else set -- --json "$DISC"; fi
         LANG=$lang LC_ALL= LC_COLLATE= "$DISCCHECK" "$@" >"$tmp/full.out" 2>&1
         full_status=$?
-        LD_LIBRARY_PATH=$TRIMMED LANG=$lang LC_ALL= LC_COLLATE= "$DISCCHECK" "$@" >"$tmp/trimmed.out" 2>&1
+        LD_LIBRARY_PATH=$TRIMMED LANG=$lang LC_ALL= LC_COLLATE= "$DISCCHECK" "$@" \
+            >"$tmp/trimmed.out" 2>&1
         trimmed_status=$?
-        if [ "$full_status" -eq "$trimmed_status" ] && cmp -s "$tmp/full.out" "$tmp/trimmed.out"; then
+        if [ "$full_status" -eq "$trimmed_status" ] &&
+            cmp -s "$tmp/full.out" "$tmp/trimmed.out"; then
             ok "LANG=$lang: disccheck's $mode (status $full_status) is the same on both"
         else
-            fail "LANG=$lang: disccheck's $mode differs: status $full_status on the full data, $trimmed_status on the cut-down"
+            fail "LANG=$lang: disccheck's $mode differs:" \
+                "status $full_status on the full data, $trimmed_status on the cut-down"
             diff "$tmp/full.out" "$tmp/trimmed.out" | head -n 10 >&2
         fi
     done
