@@ -25,8 +25,8 @@
 # on the PATH (the build's own), which the autorun then prefers: the disc is read only for the
 # catalogue and the first pictures.
 #
-# Prints every run, the medians, the bundle's and the image's size and the bundle's ten
-# largest files.
+# Prints every run, the medians, what the last cold start from the loop device read of each
+# file, the bundle's and the image's size and the bundle's ten largest files.
 set -u
 
 BUILD=${1:-build}
@@ -166,6 +166,10 @@ if [ "$(id -u)" -eq 0 ] && command -v mkfs.ext4 >/dev/null && command -v losetup
                 "$i" "$ms" "$(echo "$bytes / 1000000" | bc -l)" "$(echo "$dbytes / 1000000" | bc -l)" "$requests"
             i=$((i + 1))
         done
+        # What the last cold start read, file by file: what the page cache holds of each now.
+        find "$tmp/drive" -type f -exec fincore --bytes --noheadings {} + 2>/dev/null |
+            awk -v root="$tmp/drive/" '$1 > 0 { sub(root, "", $NF); print $1, $NF }' |
+            sort -rn >"$tmp/drive-files"
         d_ms=$(cut -d' ' -f1 "$tmp/drive-cold" | median)
         d_bytes=$(cut -d' ' -f3 "$tmp/drive-cold" | median)
         d_req=$(cut -d' ' -f4 "$tmp/drive-cold" | median)
@@ -198,6 +202,10 @@ bundle=$(du -sb "$BUNDLE" | cut -f1)
 printf 'image %s bytes (%.1f MiB); bundle %s bytes (%.1f MiB) in %s files\n' "$image" \
     "$(echo "$image / 1048576" | bc -l)" "$bundle" "$(echo "$bundle / 1048576" | bc -l)" \
     "$(find "$BUNDLE" -type f | wc -l)"
+if [ -s "$tmp/drive-files" ]; then
+    echo "what the last cold start from the 128 KiB device read most of, file by file:"
+    head -n 10 "$tmp/drive-files" | awk '{ printf "  %10d  %s\n", $1, $2 }'
+fi
 echo "the bundle's ten largest files:"
 (cd "$BUNDLE" && find . -type f -printf '%s %P\n') | sort -rn | head -n 10 |
     awk '{ printf "  %10d  %s\n", $1, $2 }'

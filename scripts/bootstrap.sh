@@ -15,7 +15,7 @@ set -eu
 packages="
   cmake g++ make pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev libfontconfig-dev
-  libicu-dev
+  libicu-dev icu-devtools
   libjpeg62-turbo-dev
   libgtest-dev libbenchmark-dev
   xvfb xdotool x11-utils libx11-dev libxtst-dev

@@ -276,7 +276,8 @@ loaded_from()
 # start_bare FOLDER hide|show COMMAND...: start_app with nothing of Qt in the environment, and
 # with "hide", where this test may make a mount namespace, with the system's Qt, ICU and libjpeg
 # libraries, Qt's plugins and the window's fonts hidden from COMMAND, as on a desktop that has
-# none of them. COMMAND keeps the process: its pid is $app_pid.
+# none of them. COMMAND keeps the process: its pid is $app_pid. Its PATH is $BARE_PATH, by
+# default /usr/bin:/bin.
 HIDE_SYSTEM='
 empty=$1
 shift
@@ -299,6 +300,6 @@ start_bare()
     if [ "$hide" = hide ] && can_hide_system; then
         set -- unshare --mount --propagation private sh -c "$HIDE_SYSTEM" sh "$tmp/empty" "$@"
     fi
-    start_app "$folder" env -i DISPLAY="$DISPLAY" HOME="$HOME" PATH=/usr/bin:/bin \
+    start_app "$folder" env -i DISPLAY="$DISPLAY" HOME="$HOME" PATH="${BARE_PATH:-/usr/bin:/bin}" \
         XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" TMPDIR="${TMPDIR:-/tmp}" "$@"
 }

@@ -4,7 +4,8 @@
 # reads the unpacked disc as it read the author's folder; and the disc's own autorun, started
 # with the disc's root as the current folder as a desktop starts it, brings up the browser with
 # the demo catalogue and its preview, from the disc's own Qt. Then once more with every name on
-# the disc in capitals, as a disc mastered without Joliet and Rock Ridge shows them.
+# the disc in capitals, as a disc mastered without Joliet and Rock Ridge shows them; and once
+# with a browser of the same version installed, which the autorun then starts instead.
 #
 #   run_road.sh DISCBROWSER MKDISC DISCCHECK DISC XSHOT LAYOUT [OUT_DIR]
 #
@@ -108,10 +109,32 @@ from_autorun()
         sh -c "[ -z \"\$(ls -A '$scratch')\" ]"
 }
 
+# An older browser installed, which the autorun passes over, whether or not this system has
+# one of its own.
+mkdir -p "$tmp/older"
+printf '#!/bin/sh\necho "discbrowser 0.1"\n' >"$tmp/older/discbrowser"
+chmod +x "$tmp/older/discbrowser"
+BARE_PATH="$tmp/older:/usr/bin:/bin"
+
 if can_hide_system; then
     echo "e2e: the system's Qt, ICU, libjpeg and window fonts are hidden from the disc's browser"
 fi
 from_autorun disc "$disc" autorun
 from_autorun capitals "$shouting" AUTORUN
+
+# The build's own browser, installed: the autorun starts it in the disc's root, and nothing
+# of the disc's bundle is loaded.
+mkdir -p "$tmp/installed"
+ln -s "$(readlink -f "$DISCBROWSER")" "$tmp/installed/discbrowser"
+BARE_PATH="$tmp/installed:/usr/bin:/bin"
+start_bare "$disc" show ./autorun
+wait_window
+expect "installed: the demo catalogue and its preview, from the installed browser" \
+    same_as "$tmp/reference.png"
+check "installed: the browser running is the installed one" \
+    [ "$(readlink "/proc/$app_pid/exe")" = "$(readlink -f "$DISCBROWSER")" ]
+check "installed: nothing of the disc's bundle is loaded" \
+    sh -c "! awk '\$6 ~ /^\\// { print \$6 }' /proc/$app_pid/maps | grep -F '$disc/' >&2"
+close_app
 
 finish

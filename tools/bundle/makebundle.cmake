@@ -1,9 +1,11 @@
 # Assembles the disc-ready bundle: the browser with every shared library and Qt plugin it needs
 # that a desktop cannot be counted on to have, in one folder that runs from wherever it lies.
 #
-#   cmake -DBROWSER=... -DPLUGINS="platforms=/x/libqxcb.so;imageformats=/y/libqsvg.so"
-#         -DFONTS="/a.ttf;/b.ttf" -DQT_CONF=... -DAUTORUN_TEMPLATE=... -DSTRIP=... -DOUT=...
-#         -P makebundle.cmake
+#   cmake -DBROWSER=... -DPLUGINS="platforms=/x/libqxcb.so;platforminputcontexts=/y/libc.so"
+#         -DFONTS="/a.ttf;/b.ttf" -DICU_DATA=... -DQT_CONF=... -DAUTORUN_TEMPLATE=...
+#         -DVERSION=... -DSTRIP=... -DOUT=... -P makebundle.cmake
+#
+# ICU_DATA is the cut-down libicudata (trimicudata.cmake), carried in place of the system's.
 #
 # OUT receives what goes onto the disc's root:
 #   autorun                       starts the browser from the disc's root
@@ -15,7 +17,7 @@
 #   discbrowser/licenses/         the copyright file of every Debian package copied from
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var BROWSER PLUGINS FONTS QT_CONF AUTORUN_TEMPLATE OUT)
+foreach(var BROWSER PLUGINS FONTS ICU_DATA QT_CONF AUTORUN_TEMPLATE VERSION OUT)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "makebundle: ${var} is not set")
   endif()
@@ -118,6 +120,7 @@ foreach(lib IN LISTS base)
   list(APPEND base_names_found "${name}")
 endforeach()
 
+get_filename_component(icu_data_name "${ICU_DATA}" NAME)
 set(copied_from "${BROWSER}" ${modules} ${FONTS})
 set(carried "")
 foreach(lib IN LISTS needed)
@@ -127,10 +130,17 @@ foreach(lib IN LISTS needed)
     continue()
   endif()
   file(REAL_PATH "${lib}" real)
+  if(name STREQUAL icu_data_name)
+    set(real "${ICU_DATA}")
+  endif()
   file(COPY_FILE "${real}" "${browser_dir}/lib/${name}")
   list(APPEND carried "${name}")
   list(APPEND copied_from "${lib}")
 endforeach()
+if(NOT icu_data_name IN_LIST carried)
+  message(FATAL_ERROR "makebundle: the browser does not load ${icu_data_name}, which ICU_DATA "
+                      "replaces: the system's ICU is not the one the data was cut from")
+endif()
 list(SORT carried)
 list(JOIN carried " " carried_text)
 message(STATUS "makebundle: carried ${carried_text}")

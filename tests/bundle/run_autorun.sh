@@ -1,0 +1,121 @@
+#!/bin/sh
+# The disc's autorun chooses between the disc's browser and one installed on the system: the
+# installed one when it answers --version with the disc's version or a later one, compared
+# number by number; the disc's otherwise. Both stand in as small scripts that say which was
+# started, from which folder and with which arguments, so no display is needed.
+#
+#   run_autorun.sh AUTORUN DISCBROWSER
+#
+# AUTORUN is the bundle's autorun as the build made it; DISCBROWSER the build's browser, whose
+# version the autorun must carry.
+set -u
+
+usage="usage: run_autorun.sh AUTORUN DISCBROWSER"
+AUTORUN=${1:?$usage}
+DISCBROWSER=${2:?$usage}
+
+failures=0
+fail()
+{
+    echo "autorun: FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+ok() { echo "autorun: ok: $*"; }
+
+[ -x "$AUTORUN" ] || { echo "autorun: no autorun at $AUTORUN" >&2; exit 1; }
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/autorun-test.XXXXXX") || exit 1
+trap 'rm -rf "$tmp"' EXIT
+
+ours=$("$DISCBROWSER" --version) || { echo "autorun: $DISCBROWSER --version failed" >&2; exit 1; }
+carried=$(sed -n "s/^version='\\(.*\\)'\$/\\1/p" "$AUTORUN")
+if [ "discbrowser $carried" = "$ours" ]; then
+    ok "the autorun carries the browser's version, $carried"
+else
+    fail "the autorun carries version '$carried', the browser says '$ours'"
+fi
+
+# The stand-ins: the disc's browser, and an installed one that answers --version with $ANSWER
+# and exit status $STATUS. Each started browser writes what it is, its folder and its
+# arguments to $RESULT.
+disc="$tmp/disc"
+mkdir -p "$disc/discbrowser" "$disc/DB" "$tmp/bin" "$tmp/elsewhere"
+cat >"$disc/discbrowser/discbrowser" <<'SCRIPT'
+#!/bin/sh
+echo "disc $PWD $*" >"$RESULT"
+SCRIPT
+cat >"$tmp/bin/discbrowser" <<'SCRIPT'
+#!/bin/sh
+if [ "${1:-}" = --version ]; then
+    [ -n "$ANSWER" ] && printf '%s\n' "$ANSWER"
+    exit "$STATUS"
+fi
+echo "installed $PWD $*" >"$RESULT"
+SCRIPT
+chmod +x "$disc/discbrowser/discbrowser" "$tmp/bin/discbrowser"
+disc_root=$(cd "$disc" && pwd)
+
+# started DISC_VERSION ANSWER STATUS PATH: which browser the autorun of a disc of DISC_VERSION
+# starts, asked from another folder with two arguments, given PATH.
+started()
+{
+    sed "s/^version='.*'\$/version='$1'/" "$AUTORUN" >"$disc/autorun" && chmod +x "$disc/autorun"
+    rm -f "$tmp/result"
+    (cd "$tmp/elsewhere" && env -i PATH="$4" RESULT="$tmp/result" ANSWER="$2" STATUS="$3" \
+        HOME="$tmp" "$disc/autorun" one "two words") >"$tmp/log" 2>&1
+    if [ ! -f "$tmp/result" ]; then
+        echo "nothing started: $(cat "$tmp/log")"
+        return
+    fi
+    read -r which folder args <"$tmp/result"
+    if [ "$folder" != "$disc_root" ] || [ "$args" != "one two words" ]; then
+        echo "$which, but in $folder with '$args'"
+        return
+    fi
+    echo "$which"
+}
+
+with_installed="$tmp/bin:/usr/bin:/bin"
+# disc's version | the installed one's answer | its status | the browser started
+while IFS='|' read -r version answer status expected; do
+    [ -n "$version" ] || continue
+    got=$(started "$version" "$answer" "$status" "$with_installed")
+    what="disc $version, installed answers '$answer' (status $status)"
+    if [ "$got" = "$expected" ]; then ok "$what: $got"; else fail "$what: $got, not $expected"; fi
+done <<'CASES'
+1.9|discbrowser 1.9|0|installed
+1.9|discbrowser 1.10|0|installed
+1.9|discbrowser 1.9.1|0|installed
+1.9|discbrowser 1.9.0|0|installed
+1.9.0|discbrowser 1.9|0|installed
+1.9|discbrowser 2|0|installed
+10.0|discbrowser 10.0.0|0|installed
+1.9|discbrowser 1.8|0|disc
+1.9|discbrowser 1.8.99|0|disc
+1.9|discbrowser 1|0|disc
+1.10|discbrowser 1.9|0|disc
+10.0|discbrowser 9.99|0|disc
+1.9.1|discbrowser 1.9|0|disc
+1.9|discbrowser 2.0-beta|0|disc
+1.9|discbrowser 2..0|0|disc
+1.9|discbrowser .2|0|disc
+1.9|otherbrowser 2.0|0|disc
+1.9|discbrowser|0|disc
+1.9||0|disc
+1.9|discbrowser 2.0|1|disc
+CASES
+
+got=$(started 1.9 "" 0 /usr/bin:/bin)
+if [ "$got" = disc ]; then
+    ok "none installed: disc"
+elif command -v discbrowser >/dev/null 2>&1; then
+    echo "autorun: a browser is installed here ($(command -v discbrowser)):" \
+        "the case without one is not tried"
+else
+    fail "none installed: $got, not disc"
+fi
+
+if [ "$failures" -ne 0 ]; then
+    echo "autorun: $failures check(s) failed" >&2
+    exit 1
+fi
+echo "autorun: all checks passed"
