@@ -168,7 +168,8 @@ bool MakeEntries(int root, std::string_view list)
     return moved;
 }
 
-// A folder of our own for the discs, in memory where the system offers it.
+// A folder of our own for the discs, in memory where the system offers it. A run that ends
+// normally removes it; a crash leaves it, with the disc that crashed.
 const fs::path& WorkFolder()
 {
     static const fs::path folder = [] {
@@ -181,7 +182,6 @@ const fs::path& WorkFolder()
         Fd outside(open((made / "outside").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         for (const char* name : {"foto.jpg", "pic1.jpg", "Resize of foto.jpg", "Data/Soft/x"})
             if (auto at = ParentOf(outside.fd, name)) WriteFile(at->first.fd, at->second, kOutside);
-        std::atexit([] { fs::remove_all(WorkFolder()); });
         return made;
     }();
     return folder;
@@ -315,6 +315,14 @@ void CheckCatalogue(const Catalogue& cat, const std::vector<std::string_view>& p
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // Made before the clean-up is registered, so that it is still there when that runs.
+    WorkFolder();
+    std::atexit([] { fs::remove_all(WorkFolder()); });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
