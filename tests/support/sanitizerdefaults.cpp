@@ -8,6 +8,7 @@ extern "C" {
 
 const char* __asan_default_options();
 const char* __ubsan_default_options();
+const char* __lsan_default_options();
 const char* __lsan_default_suppressions();
 
 const char* __asan_default_options()
@@ -18,6 +19,12 @@ const char* __asan_default_options()
 const char* __ubsan_default_options()
 {
     return "print_stacktrace=1:halt_on_error=1";
+}
+
+// A report file is a failure, so the suppressions that served are not written to one.
+const char* __lsan_default_options()
+{
+    return "print_suppressions=0";
 }
 
 // Only memory that a library loses by itself belongs here, each with why; a leak of ours never
