@@ -280,24 +280,34 @@ void CheckCatalogue(const Catalogue& cat, const std::vector<std::string_view>& p
     CheckResolves(disc, root, std::string(kPicturesFolder));
     CheckResolves(disc, root, std::string(kVideoFolder));
 
-    // Each line that names a category is listed, or one equal to it is.
+    // Of the lines that compare equal, the first read is kept, whatever its category, and is
+    // listed when it names one; the others are not. (A line that names no category can so hide
+    // one that does, as "c@x" hides "C@x" when it comes first: letter case is ignored.) Sorted
+    // here by the standard library, not by the load's own sort.
+    std::vector<std::pair<int, int>> all; // (file, line from 1), in reading order
     for (size_t f = 0; f < kContentFiles.size(); ++f)
-        for (const std::string& line : lines[f]) {
-            const int c = ContentRecord::Split(line).Category();
-            if (c == 0) continue;
-            int low = 1, high = cat.CategoryItemCount(c);
-            bool found = false;
-            while (low <= high && !found) {
-                const int mid = (low + high) / 2;
-                const int order = collator.Compare(lineOf(c, mid), line);
-                found = order == 0;
-                if (order < 0)
-                    low = mid + 1;
-                else
-                    high = mid - 1;
-            }
-            Require(found);
+        for (size_t k = 0; k < lines[f].size(); ++k)
+            all.push_back({static_cast<int>(f), static_cast<int>(k + 1)});
+    const auto text = [&](const std::pair<int, int>& o) -> const std::string& {
+        return lines[static_cast<size_t>(o.first)][static_cast<size_t>(o.second - 1)];
+    };
+    std::stable_sort(all.begin(), all.end(), [&](const auto& a, const auto& b) {
+        return collator.Compare(text(a), text(b)) < 0;
+    });
+    size_t kept = 0;
+    for (size_t first = 0; first < all.size();) {
+        size_t end = first + 1;
+        while (end < all.size() && collator.Compare(text(all[first]), text(all[end])) == 0)
+            ++end;
+        // Stable, so the group's first is the first read.
+        for (size_t k = first; k < end; ++k) {
+            const bool named = ContentRecord::Split(text(all[k])).Category() != 0;
+            Require(listed.count(all[k]) == (k == first && named ? 1u : 0u));
+            if (k == first && named) ++kept;
         }
+        first = end;
+    }
+    Require(kept == listed.size());
 
     // The menu lines are the file's, the rest of the first hundred empty; an about text is its
     // file's last line.
