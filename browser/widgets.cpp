@@ -4,6 +4,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <utility>
 
 namespace browser {
 
@@ -28,12 +29,17 @@ ClickLabel::ClickLabel(QWidget* parent) : QWidget(parent)
 
 void ClickLabel::setText(const QString& text)
 {
-    text_ = text;
+    const QString old = std::exchange(text_, text);
     update();
-    if (QAccessible::isActive()) {
-        // A control named by its caption is renamed; a text's reader hears the text changed.
-        const bool named = accessible_.name.isEmpty();
-        QAccessibleEvent changed(this, named ? QAccessible::NameChanged : QAccessible::TextUpdated);
+    if (!QAccessible::isActive()) return;
+    // A control named by its caption is renamed; a text's reader hears the text changed. Qt's
+    // bridge to the screen reader casts a text change to the event class that carries the old
+    // and new text, and would read a plain event past its end.
+    if (accessible_.name.isEmpty()) {
+        QAccessibleEvent renamed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
+    } else {
+        QAccessibleTextUpdateEvent changed(this, 0, old, text);
         QAccessible::updateAccessibility(&changed);
     }
 }

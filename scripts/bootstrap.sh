@@ -11,7 +11,9 @@ set -eu
 # lintian checks the package. qt6-base-private-dev: the window tests tell the platform that the
 # focus went to another application, as a desktop does. at-spi2-core, python3-pyatspi, dbus: the
 # end-to-end test reads the window the way a screen reader does. python3: the end-to-end tests
-# read the window's layout, which the build writes as JSON, with its json module.
+# read the window's layout, which the build writes as JSON, with its json module. clang,
+# libclang-rt-14-dev: scripts/check.sh builds the libFuzzer targets, which need clang and its
+# sanitizer runtimes (gcc's own serve the sanitized suite).
 packages="
   cmake g++ make pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev libfontconfig-dev
@@ -26,6 +28,7 @@ packages="
   dpkg-dev file lintian
   qt6-base-private-dev
   at-spi2-core python3-pyatspi dbus python3
+  clang libclang-rt-14-dev
 "
 
 missing=""

@@ -1,0 +1,75 @@
+#!/bin/sh
+# The checks that follow the release build's tests in the README's test command:
+#
+# 1. The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer in
+#    build-asan (no benchmarks). Every report fails the run, including one from a program that a
+#    test script starts and whose exit status it does not look at: the sanitizers write their
+#    reports to files, and any file there is a failure.
+# 2. Each libFuzzer target (clang) in build-fuzz, for FUZZ_SECONDS (60) on its seeds in
+#    fuzz/seeds/; a crash, a broken invariant, a sanitizer report, a hang or running out of
+#    memory fails the run. The same seed each time, so a failure repeats; what a run finds new
+#    is kept in build-fuzz/corpus, the input that failed in build-fuzz/artifacts.
+#
+# Builds with `nice`, two jobs; runs as any user once scripts/bootstrap.sh has run.
+set -eu
+cd "$(dirname "$0")/.."
+top=$(pwd)
+fuzz_seconds=${FUZZ_SECONDS:-60}
+failed=""
+
+# --- The suite under the sanitizers ---------------------------------------------------------
+# -O1 with line tables only: quick to build, and the reports still name file and line.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
+    -DDISCBROWSER_SANITIZE=ON -DDISCBROWSER_BENCH=OFF
+nice -n 10 cmake --build build-asan -j2
+
+logs=$top/build-asan/sanitizer-reports
+rm -rf "$logs"
+mkdir -p "$logs"
+# The rest of the settings are built into the programs (tests/support/sanitizerdefaults.cpp).
+# Two tests are left to the release suite: the package's checks run none of the project's code,
+# and the bundle's check that nothing in it names the build tree cannot hold where the
+# sanitizers keep the source files' names for their reports.
+if ASAN_OPTIONS="log_path=$logs/asan" UBSAN_OPTIONS="log_path=$logs/ubsan" \
+    ctest --test-dir build-asan --output-on-failure -E '^(desktop_package|e2e_bundle)$'; then
+    :
+else
+    failed="$failed sanitized-suite"
+fi
+for report in "$logs"/*; do
+    [ -e "$report" ] || continue
+    echo "check: sanitizer report $report:" >&2
+    cat "$report" >&2
+    failed="$failed sanitizer-report"
+done
+
+# --- The fuzz targets -----------------------------------------------------------------------
+CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release -DDISCBROWSER_FUZZ=ON \
+    -DBUILD_TESTING=OFF -DDISCBROWSER_BENCH=OFF -DDISCBROWSER_DEMO=OFF
+nice -n 10 cmake --build build-fuzz -j2 --target catalogue_fuzz disc_fuzz jpeg_fuzz
+
+for name in catalogue disc jpeg; do
+    corpus=build-fuzz/corpus/$name
+    mkdir -p "$corpus" build-fuzz/artifacts
+    echo "check: ${name}_fuzz for ${fuzz_seconds} s on fuzz/seeds/$name"
+    # New inputs go to the first folder, never to the seeds. A picture or disc that takes more
+    # than 20 s is a hang; -rss_limit_mb also caps any single allocation.
+    if UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        "build-fuzz/fuzz/${name}_fuzz" -seed=1 -max_total_time="$fuzz_seconds" -timeout=20 \
+        -rss_limit_mb=2048 -dict="fuzz/${name}_fuzz.dict" -print_final_stats=1 \
+        -artifact_prefix="build-fuzz/artifacts/${name}-" "$corpus" "fuzz/seeds/$name" \
+        >"build-fuzz/${name}_fuzz.log" 2>&1; then
+        grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' \
+            "build-fuzz/${name}_fuzz.log" | sed "s/^/check: ${name}_fuzz: /"
+    else
+        tail -n 60 "build-fuzz/${name}_fuzz.log" >&2
+        echo "check: ${name}_fuzz failed; its input is in build-fuzz/artifacts/" >&2
+        failed="$failed ${name}_fuzz"
+    fi
+done
+
+if [ -n "$failed" ]; then
+    echo "check: FAILED:$failed" >&2
+    exit 1
+fi
+echo "check: the sanitized suite and the fuzz targets passed"
