@@ -217,16 +217,14 @@ void CheckResolves(Disc& disc, const fs::path& root, const std::string& windowsP
     Require(!ec && IsUnder(real, root));
     Require(real == fs::weakly_canonical(root / r.relative, ec) && !ec);
 
-    // A link that leads nowhere is listed but names nothing: the resolver reports it under
-    // another letter case, whatever its name, so only what is there is asked for again.
-    if (r.kind != DiscEntryKind::None) {
-        std::string again = ".\\" + r.relative;
-        for (char& c : again)
-            if (c == '/') c = '\\';
-        const ResolvedDiscPath same = disc.Resolve(again);
-        Require(same.status == DiscPathStatus::Found && same.relative == r.relative &&
-                same.kind == r.kind);
-    }
+    // What is found is something, and is found again, in its own letter case, as itself.
+    Require(r.kind != DiscEntryKind::None);
+    std::string again = ".\\" + r.relative;
+    for (char& c : again)
+        if (c == '/') c = '\\';
+    const ResolvedDiscPath same = disc.Resolve(again);
+    Require(same.status == DiscPathStatus::Found && same.relative == r.relative &&
+            same.kind == r.kind);
 
     if (r.kind == DiscEntryKind::File) {
         Require(fs::is_regular_file(real));

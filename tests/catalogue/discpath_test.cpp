@@ -147,9 +147,17 @@ TEST(DiscPathTest, LinksThatLeaveTheDiscAreOutside)
     std::filesystem::create_directory_symlink(elsewhere.Root() / "secret",
                                               disc.Root() / "Data/out");
     std::filesystem::create_directory_symlink(disc.Root() / "Data", disc.Root() / "Data/in");
+    // A link that leads nowhere names nothing, in its own letter case or another.
+    std::filesystem::create_symlink("nowhere.jpg", disc.Root() / "Data/foto.jpg");
     DiscPathResolver resolver(disc.Root());
     EXPECT_EQ(resolver.Resolve(".\\Data\\out\\foto.jpg").status, DiscPathStatus::OutsideDisc);
     EXPECT_EQ(resolver.Resolve(".\\Data\\in").status, DiscPathStatus::Found);
+    for (const char* path : {".\\Data\\foto.jpg", ".\\Data\\FOTO.JPG"}) {
+        SCOPED_TRACE(path);
+        const auto r = resolver.Resolve(path);
+        EXPECT_EQ(r.status, DiscPathStatus::Missing);
+        EXPECT_EQ(r.kind, DiscEntryKind::None);
+    }
 }
 
 // A control character names no file, even where the path cut at it would name one: the system
