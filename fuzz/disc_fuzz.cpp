@@ -23,6 +23,7 @@
 #include "catalogue/contentrecord.h"
 #include "catalogue/disc.h"
 #include "catalogue/discpath.h"
+#include "catalogue/textdecoding.h"
 
 #include <algorithm>
 #include <array>
@@ -332,6 +333,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
+static bool IsUtf16(std::string_view bytes)
+{
+    TextBuffer buffer = TextBuffer::WithSize(bytes.size());
+    if (!bytes.empty()) std::memcpy(buffer.data.get(), bytes.data(), bytes.size());
+    const TextEncoding read = DecodeCatalogueText(std::move(buffer)).encoding;
+    return read == TextEncoding::Utf16LE || read == TextEncoding::Utf16BE;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const fs::path root = WorkFolder() / "disc";
@@ -352,8 +361,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         cat.Load();
     } catch (const CatalogueError& e) {
-        // Only a missing or moved file can stop the load.
-        Require(parts.size() < kCatalogueFiles.size() || moved);
+        // Only a missing or moved file, or one in UTF-16, can stop the load.
+        if (e.cause() == CatalogueError::Cause::Utf16)
+            Require(std::any_of(parts.begin(),
+                                parts.begin() + std::min(parts.size(), kCatalogueFiles.size()),
+                                IsUtf16));
+        else
+            Require(parts.size() < kCatalogueFiles.size() || moved);
         Require(*e.what() != '\0');
         return 0;
     }

@@ -167,10 +167,10 @@ TEST(DiscPathTest, AControlCharacterNamesNoFile)
     testsupport::TempDisc disc;
     disc.Write("Data/Java/Data/abc/pic1.jpg", "x");
     DiscPathResolver resolver(disc.Root());
-    for (const std::string path : {std::string(".\\Data\\Java\\Data\\abc\0\\pic1.jpg", 30),
-                                   std::string(".\\Data\\Java\\Data\\abc\\pic1.jpg\0", 30),
-                                   std::string(".\\Data\\Java\\Data\\abc\\pic1.jpg\t"),
-                                   std::string(".\\Data\\Java\\Data\\abc\x7f")}) {
+    for (const std::string& path : {std::string(".\\Data\\Java\\Data\\abc\0\\pic1.jpg", 30),
+                                    std::string(".\\Data\\Java\\Data\\abc\\pic1.jpg\0", 30),
+                                    std::string(".\\Data\\Java\\Data\\abc\\pic1.jpg\t"),
+                                    std::string(".\\Data\\Java\\Data\\abc\x7f")}) {
         SCOPED_TRACE(::testing::PrintToString(path));
         EXPECT_NE(catalogue::ControlCharacterIn(path), std::string_view::npos);
         EXPECT_EQ(resolver.Resolve(path).status, DiscPathStatus::Missing);
