@@ -13,13 +13,11 @@ namespace browser {
 
 QSize DecodeSizeFor(QSize picture, QSize frame, bool stretch, bool proportional)
 {
-    if (!proportional && !stretch) return picture;
-    if (stretch && !proportional) return frame.boundedTo(picture);
-    const double fit = std::min(double(frame.width()) / picture.width(),
-                                double(frame.height()) / picture.height());
-    const double scale = stretch ? fit : std::min(1.0, fit);
-    if (scale >= 1.0) return picture;
-    return QSize(int(std::ceil(picture.width() * scale)), int(std::ceil(picture.height() * scale)));
+    // As large as it is shown, but never more than the picture holds: a picture shown larger
+    // is scaled up after its decode.
+    if (picture.isEmpty()) return picture;
+    const QSizeF shown = PhotoShownSize(picture, frame, stretch, proportional);
+    return QSize(int(std::ceil(shown.width())), int(std::ceil(shown.height()))).boundedTo(picture);
 }
 
 PreviewDecoder::PreviewDecoder(platform::DiscFiles& files, QObject* parent)

@@ -27,9 +27,8 @@ class DiscFiles;
 
 namespace browser {
 
-// The size a picture of `picture` pixels is decoded at for a frame of `frame`: at its own size
-// when neither switch is on (it is drawn so); no larger than the frame when only Stretch is;
-// scaled to fit, and never up for Proportional alone.
+// The size a picture of `picture` pixels is decoded at for a frame of `frame`: the size it is
+// shown at (PhotoShownSize), rounded up, and never larger than the picture itself.
 QSize DecodeSizeFor(QSize picture, QSize frame, bool stretch, bool proportional);
 
 class PreviewDecoder : public QObject
