@@ -214,9 +214,7 @@ ResolvedDiscPath DiscPathResolver::Search(std::string_view windowsPath)
             const auto match = std::find_if(entries.begin(), entries.end(),
                                             [&](const auto& e) { return e.first == folded; });
             if (match == entries.end()) {
-                result.status = DiscPathStatus::Missing;
-                result.kind = DiscEntryKind::None;
-                result.path.clear();
+                // Still the answer for the path as written: missing.
                 result.relative = DisplayPath(windowsPath);
                 return result;
             }
