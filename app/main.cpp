@@ -9,6 +9,7 @@
 #include "platform/discchoice.h"
 #include "platform/errorreporter.h"
 #include "platform/fontconfiguration.h"
+#include "platform/qtplatform.h"
 #include "viewer/Unit2Talvern.h"
 
 #include <QApplication>
@@ -23,7 +24,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: discbrowser [DISC_DIR]\n"
-    "       discbrowser --help | --version\n"
+    "       discbrowser --help | --version | --check-qt\n"
     "\n"
     "Shows the catalogue of the content disc in DISC_DIR. Without DISC_DIR: the current\n"
     "folder when it holds a catalogue (DB/Menu.mob), else the one mounted disc that holds\n"
@@ -31,6 +32,8 @@ constexpr const char* kUsage =
     "\n"
     "  --help     print this and exit\n"
     "  --version  print the version and exit\n"
+    "  --check-qt exit with 0 when the Qt this program loaded can show its window\n"
+    "             here, with 1 when it cannot (the disc's autorun asks)\n"
     "\n"
     "Qt's own options (-platform, -display, ...) are taken as Qt takes them.\n";
 
@@ -60,7 +63,8 @@ bool Among(const std::array<std::string_view, N>& names, std::string_view name)
 struct CommandLine
 {
     std::optional<std::filesystem::path> disc;
-    std::optional<int> exitNow; // --help, --version or a usage error: nothing more to do
+    std::optional<int>
+        exitNow; // --help, --version, --check-qt or a usage error: nothing more to do
 };
 
 int Usage(const char* problem)
@@ -69,8 +73,8 @@ int Usage(const char* problem)
     return 2;
 }
 
-// Read before the application object, which needs a display: help, the version and usage
-// errors must be answered without one.
+// Read before the application object, which needs a display: help, the version, the check
+// of Qt and usage errors must be answered without one.
 CommandLine ReadCommandLine(int argc, char** argv)
 {
     CommandLine line;
@@ -88,6 +92,7 @@ CommandLine ReadCommandLine(int argc, char** argv)
             std::printf("discbrowser %s\n", DISCBROWSER_VERSION);
             return finish(0);
         }
+        if (arg == "--check-qt") return finish(platform::QtCanShowWindows() ? 0 : 1);
         if (arg.size() > 1 && arg[0] == '-') {
             // Qt reads its options with one dash or two. A folder whose name starts with a dash
             // is given as ./-name.

@@ -31,8 +31,9 @@ std::string ReadAll(const std::filesystem::path& file)
     return s.str();
 }
 
-// Runs the program with no display of any kind in its environment.
-Result RunCommand(const std::string& program, const std::vector<std::string>& args)
+// Runs the program with no display of any kind in its environment, and `extraEnv` added.
+Result RunCommand(const std::string& program, const std::vector<std::string>& args,
+                  const std::vector<std::string>& extraEnv = {})
 {
     const auto dir = std::filesystem::temp_directory_path();
     const auto out = dir / ("commandline-out-" + std::to_string(getpid()));
@@ -46,6 +47,7 @@ Result RunCommand(const std::string& program, const std::vector<std::string>& ar
             continue;
         env.push_back(var);
     }
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     std::vector<char*> envp, argv;
     for (auto& e : env)
         envp.push_back(e.data());
@@ -100,6 +102,25 @@ TEST(CommandLineTest, HelpAndVersionNeedNoDisplay)
         EXPECT_EQ(version.status, 0) << c.name << ": " << version.err;
         EXPECT_EQ(version.out, std::string(c.name) + " " + DISCBROWSER_VERSION + "\n") << c.name;
         EXPECT_EQ(version.err, "") << c.name;
+    }
+}
+
+// The disc's autorun asks the browser whether the Qt it loaded can show its window: without
+// starting one, on a machine without a display.
+TEST(CommandLineTest, CheckQtAnswersByStatusAlone)
+{
+    struct Case
+    {
+        const char* platform;
+        int status;
+    };
+    const Case cases[] = {{"offscreen", 0}, {"xcb", 0}, {"no-such-platform", 1}};
+    for (const Case& c : cases) {
+        const Result r =
+            RunCommand(DISCBROWSER, {"--check-qt"}, {std::string("QT_QPA_PLATFORM=") + c.platform});
+        EXPECT_EQ(r.status, c.status) << c.platform << ": " << r.err;
+        EXPECT_EQ(r.out, "") << c.platform;
+        EXPECT_EQ(r.err, "") << c.platform;
     }
 }
 

@@ -41,7 +41,17 @@ disc="$tmp/disc"
 mkdir -p "$disc/discbrowser" "$disc/DB" "$tmp/bin" "$tmp/elsewhere"
 cat >"$disc/discbrowser/discbrowser" <<'SCRIPT'
 #!/bin/sh
-echo "disc $PWD $*" >"$RESULT"
+# Asked whether the system's Qt can show the window: answers $QT, 1 unless set, and must be
+# asked with every symbol bound at once.
+if [ "${1:-}" = --check-qt ]; then
+    [ "${LD_BIND_NOW:-}" = 1 ] || exit 3
+    exit "${QT:-1}"
+fi
+# Started where it lies, it runs on its own Qt; started as a copy, on the system's.
+case $0 in
+discbrowser/discbrowser | "$DISC_ROOT"/discbrowser/discbrowser) echo "disc $PWD $*" >"$RESULT" ;;
+*) echo "disc-on-system-qt $PWD $*" >"$RESULT" ;;
+esac
 SCRIPT
 cat >"$tmp/bin/discbrowser" <<'SCRIPT'
 #!/bin/sh
@@ -54,14 +64,16 @@ SCRIPT
 chmod +x "$disc/discbrowser/discbrowser" "$tmp/bin/discbrowser"
 disc_root=$(cd "$disc" && pwd)
 
-# started DISC_VERSION ANSWER STATUS PATH: which browser the autorun of a disc of DISC_VERSION
-# starts, asked from another folder with two arguments, given PATH.
+# started DISC_VERSION ANSWER STATUS PATH [QT]: which browser the autorun of a disc of
+# DISC_VERSION starts, asked from another folder with two arguments, given PATH, where the
+# disc's browser answers QT when asked whether the system's Qt can show its window.
 started()
 {
     sed "s/^version='.*'\$/version='$1'/" "$AUTORUN" >"$disc/autorun" && chmod +x "$disc/autorun"
     rm -f "$tmp/result"
     (cd "$tmp/elsewhere" && env -i PATH="$4" RESULT="$tmp/result" ANSWER="$2" STATUS="$3" \
-        HOME="$tmp" "$disc/autorun" one "two words") >"$tmp/log" 2>&1
+        HOME="$tmp" TMPDIR="$tmp" DISC_ROOT="$disc_root" QT="${5:-1}" "$disc/autorun" one "two words") \
+        >"$tmp/log" 2>&1
     if [ ! -f "$tmp/result" ]; then
         echo "nothing started: $(cat "$tmp/log")"
         return
@@ -112,6 +124,23 @@ elif command -v discbrowser >/dev/null 2>&1; then
         "the case without one is not tried"
 else
     fail "none installed: $got, not disc"
+fi
+
+# Where the system's Qt can show the window, the disc's browser runs on it; an installed
+# browser of the disc's version still comes first.
+while IFS='|' read -r path qt expected; do
+    [ -n "$path" ] || continue
+    got=$(started 1.9 "discbrowser 1.9" 0 "$path" "$qt")
+    what="PATH $path, the system's Qt answers $qt"
+    if [ "$got" = "$expected" ]; then ok "$what: $got"; else fail "$what: $got, not $expected"; fi
+done <<CASES
+/usr/bin:/bin|0|disc-on-system-qt
+/usr/bin:/bin|1|disc
+/usr/bin:/bin|127|disc
+$with_installed|0|installed
+CASES
+if [ -n "$(ls -A "$tmp/elsewhere")" ] || ls -d "$tmp"/discbrowser.* >/dev/null 2>&1; then
+    fail "the autorun left files behind"
 fi
 
 if [ "$failures" -ne 0 ]; then

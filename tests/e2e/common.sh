@@ -273,6 +273,31 @@ loaded_from()
     done
 }
 
+# on_system_qt PID FOLDER: the process runs on the system's Qt (its core, widgets and platform
+# plugin, nothing of Qt from FOLDER) with ICU and libjpeg from FOLDER.
+on_system_qt()
+{
+    maps=$(awk '$6 ~ /^\// { print $6 }' "/proc/$1/maps" | sort -u)
+    [ -n "$maps" ] || { echo "e2e: nothing mapped by $1" >&2; return 1; }
+    ours=$(printf '%s\n' "$maps" | grep -i -E '/(libqt6[^/]*|libq[a-z]+\.so)$' | grep -F "$2/")
+    if [ -n "$ours" ]; then
+        printf 'e2e: Qt loaded from %s: %s\n' "$2" $ours >&2
+        return 1
+    fi
+    for lib in libqt6core libqt6widgets 'libq(xcb|offscreen)'; do
+        printf '%s\n' "$maps" | grep -i -q -E "/$lib[^/]*\$" || {
+            echo "e2e: no $lib loaded" >&2
+            return 1
+        }
+    done
+    for lib in libicuuc libicui18n libicudata libjpeg; do
+        printf '%s\n' "$maps" | grep -F "$2/" | grep -i -q "/$lib[^/]*\$" || {
+            echo "e2e: $lib not loaded from $2" >&2
+            return 1
+        }
+    done
+}
+
 # start_bare FOLDER hide|show COMMAND...: start_app with nothing of Qt in the environment, and
 # with "hide", where this test may make a mount namespace, with the system's Qt, ICU and libjpeg
 # libraries, Qt's plugins and the window's fonts hidden from COMMAND, as on a desktop that has

@@ -4,8 +4,9 @@
 # reads the unpacked disc as it read the author's folder; and the disc's own autorun, started
 # with the disc's root as the current folder as a desktop starts it, brings up the browser with
 # the demo catalogue and its preview, from the disc's own Qt. Then once more with every name on
-# the disc in capitals, as a disc mastered without Joliet and Rock Ridge shows them; and once
-# with a browser of the same version installed, which the autorun then starts instead.
+# the disc in capitals, as a disc mastered without Joliet and Rock Ridge shows them; both again
+# with the system's own Qt there, which the browser then runs on; and once with a browser of the
+# same version installed, which the autorun then starts instead.
 #
 #   run_road.sh DISCBROWSER MKDISC DISCCHECK DISC XSHOT LAYOUT [OUT_DIR]
 #
@@ -82,19 +83,23 @@ browser_pid()
     fi
 }
 
-# from_autorun NAME DISC AUTORUN: DISC's AUTORUN, started in DISC with nothing of Qt about,
-# shows the reference window from DISC's own libraries, then ends when closed and leaves
-# nothing behind in its temporary folder.
+# from_autorun NAME DISC AUTORUN [show]: DISC's AUTORUN, started in DISC with nothing of Qt
+# about, shows the reference window from DISC's own libraries, then ends when closed and leaves
+# nothing behind in its temporary folder. With "show" the system's Qt is there, and the browser
+# runs on it with only ICU and libjpeg from DISC.
 from_autorun()
 {
     name=$1
     root=$2
     autorun=$3
+    system=${4:-hide}
+    # Where the system's Qt cannot be hidden, the browser finds it.
+    can_hide_system || system=show
     scratch="$tmp/scratch-$name"
     mkdir -p "$scratch"
     saved_tmpdir=${TMPDIR:-}
     TMPDIR=$scratch
-    start_bare "$root" hide "./$autorun"
+    start_bare "$root" "$system" "./$autorun"
     if [ -n "$saved_tmpdir" ]; then TMPDIR=$saved_tmpdir; else unset TMPDIR; fi
     wait_window
     expect "$name: the demo catalogue and its preview, as the build's browser shows them" \
@@ -102,8 +107,13 @@ from_autorun()
     shot "$name"
     pid=$(browser_pid "$root")
     check "$name: the browser runs ($pid)" [ -n "$pid" ]
-    [ -z "$pid" ] || check "$name: every Qt, ICU and libjpeg library comes from the disc" \
-        loaded_from "$pid" "$root"
+    if [ "$system" = show ]; then
+        [ -z "$pid" ] || check "$name: Qt is the system's, ICU and libjpeg come from the disc" \
+            on_system_qt "$pid" "$root"
+    else
+        [ -z "$pid" ] || check "$name: every Qt, ICU and libjpeg library comes from the disc" \
+            loaded_from "$pid" "$root"
+    fi
     close_app
     check "$name: the autorun left nothing in its temporary folder" \
         sh -c "[ -z \"\$(ls -A '$scratch')\" ]"
@@ -121,6 +131,9 @@ if can_hide_system; then
 fi
 from_autorun disc "$disc" autorun
 from_autorun capitals "$shouting" AUTORUN
+# This system's Qt is as new as the one the browser was built with.
+from_autorun system-qt "$disc" autorun show
+from_autorun system-qt-capitals "$shouting" AUTORUN show
 
 # The build's own browser, installed: the autorun starts it in the disc's root, and nothing
 # of the disc's bundle is loaded.

@@ -174,6 +174,35 @@ if(DPKG_QUERY)
   endforeach()
 endif()
 
+# What the browser needs beside a system's own Qt: the libraries it links itself that are no
+# part of Qt (ICU, libjpeg-turbo), with the carried libraries those need in turn, and its fonts.
+execute_process(COMMAND "${CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND}" -p "${BROWSER}"
+                OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCHALL "NEEDED[ \t]+[^ \t\n]+" needed_entries "${dynamic}")
+set(own_roots "")
+foreach(entry IN LISTS needed_entries)
+  string(REGEX REPLACE "^NEEDED[ \t]+" "" name "${entry}")
+  if(name IN_LIST carried AND NOT name MATCHES "^libQt6")
+    list(APPEND own_roots "${browser_dir}/lib/${name}")
+  endif()
+endforeach()
+set(own_files discbrowser)
+if(own_roots)
+  file(GET_RUNTIME_DEPENDENCIES LIBRARIES ${own_roots} RESOLVED_DEPENDENCIES_VAR own_needs)
+  foreach(lib IN LISTS own_roots own_needs)
+    get_filename_component(name "${lib}" NAME)
+    if(name IN_LIST carried AND NOT "lib/${name}" IN_LIST own_files)
+      list(APPEND own_files "lib/${name}")
+    endif()
+  endforeach()
+endif()
+file(GLOB fonts RELATIVE "${browser_dir}" "${browser_dir}/fonts/*")
+list(APPEND own_files ${fonts})
+list(SORT own_files)
+list(JOIN own_files " " own_text)
+message(STATUS "makebundle: beside a system's Qt: ${own_text}")
+list(JOIN own_files "\n" OWN_FILES)
+
 # The autorun carries the list of the bundle's files under their own names, for a disc whose
 # names a system shows in other letter case.
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${browser_dir}" "${browser_dir}/*")
