@@ -21,6 +21,13 @@
 # own, read-only with a drive's 128 KiB read-ahead, and started cold from there; that device's
 # own counters then give the bytes and the read requests that reached the "drive", nothing else.
 #
+# Each start is made twice: on a desktop without Qt (where the script may make a mount
+# namespace, the system's Qt, ICU, libjpeg and the window's fonts are hidden, as the end-to-end
+# tests hide them), where the disc's own Qt is read; and beside the system's Qt, which this
+# machine has and which the autorun then prefers: the disc is read for the browser itself, ICU,
+# libjpeg-turbo, the catalogue and the first pictures. The system's own files stay in the page
+# cache, as a desktop that runs Qt programs has them.
+#
 # It also runs the autorun once more with an installed copy of the browser of the same version
 # on the PATH (the build's own), which the autorun then prefers: the disc is read only for the
 # catalogue and the first pictures.
@@ -43,6 +50,8 @@ CD_SEEK_S=0.1
 for f in "$MKDISC" "$DISCBROWSER" "$FIRSTFRAME"; do
     [ -x "$f" ] || { echo "coldstart: no $f; build first (cmake --build $BUILD)" >&2; exit 1; }
 done
+# The starts run in the disc's root.
+FIRSTFRAME=$(readlink -f "$FIRSTFRAME")
 [ -d "$DEMO/DB" ] || { echo "coldstart: no demo disc at $DEMO" >&2; exit 1; }
 for c in Xvfb xorriso; do
     command -v $c >/dev/null || { echo "coldstart: $c is missing (scripts/bootstrap.sh)" >&2; exit 1; }
@@ -91,14 +100,26 @@ cached()
     find "$1" -type f -exec fincore --bytes --noheadings {} + 2>/dev/null | awk '{ s += $1 } END { print s + 0 }'
 }
 
-# start ROOT HOME [PATH]: the autorun of the disc at ROOT, started as a desktop does, under
-# firstframe; prints "MS BYTES".
+# Where the system's Qt can be hidden: a mount namespace for each start without it.
+mkdir -p "$tmp/empty"
+if unshare --mount --propagation private true 2>/dev/null; then
+    without_qt="unshare --mount --propagation private sh $(cd "$(dirname "$0")/.." && pwd)/tests/e2e/hidesystem.sh $tmp/empty"
+    bare_name="without Qt on the system"
+else
+    without_qt=""
+    bare_name="the system's Qt not hidden (no mount namespace here)"
+fi
+
+# start ROOT HOME [PATH] [bare]: the autorun of the disc at ROOT, started as a desktop does,
+# under firstframe; with "bare", with the system's Qt hidden; prints "MS BYTES".
 start()
 {
     mkdir -p "$2"
+    hide=""
+    [ "${4:-}" = bare ] && hide=$without_qt
     line=$(cd "$1" && env -i DISPLAY="$DISPLAY" HOME="$2" PATH="${3:-/usr/bin:/bin}" \
         XDG_RUNTIME_DIR="$tmp/runtime" LANG="${LANG:-C.UTF-8}" \
-        "$FIRSTFRAME" --io --timeout-ms 60000 ./autorun 2>"$tmp/err") || {
+        $hide "$FIRSTFRAME" --io --timeout-ms 60000 ./autorun 2>"$tmp/err") || {
         echo "coldstart: the autorun failed: $(cat "$tmp/err")" >&2
         exit 1
     }
@@ -116,30 +137,33 @@ dev=$(df --output=source "$disc" | tail -n 1)
 ra=$(cat "/sys/class/block/$(basename "$(readlink -f "$dev")")/queue/read_ahead_kb" 2>/dev/null || echo "?")
 echo "coldstart: display $DISPLAY; the unpacked disc lies on $dev, read-ahead $ra KiB; $RUNS runs"
 
-# One warm-up of the system's own files (the shell, the C library, X's libraries), which a
-# desktop has in its cache already; then cold and warm runs in turn.
+# One warm-up of the system's own files (the shell, the C library, X's libraries, and Qt for
+# the starts beside it), which a desktop has in its cache already; then cold and warm runs in
+# turn, without and with the system's Qt.
+start "$disc" "$tmp/home-warmup" /usr/bin:/bin bare >/dev/null
 start "$disc" "$tmp/home-warmup" >/dev/null
-: >"$tmp/cold"
-: >"$tmp/warm"
+for mode in bare system; do
+    : >"$tmp/cold-$mode"
+    : >"$tmp/warm-$mode"
+done
 i=1
 while [ "$i" -le "$RUNS" ]; do
-    evict "$disc"
-    left=$(cached "$disc")
-    cold=$(start "$disc" "$tmp/home-$i") || exit 1
-    warm=$(start "$disc" "$tmp/home-$i") || exit 1
-    set -- $cold $warm
-    echo "$1 $2" >>"$tmp/cold"
-    echo "$3 $4" >>"$tmp/warm"
-    printf 'run %2d: cold %8.1f ms %6.2f MB read (%s bytes cached before)   warm %6.1f ms %6.2f MB read\n' \
-        "$i" "$1" "$(echo "$2 / 1000000" | bc -l)" "$left" "$3" "$(echo "$4 / 1000000" | bc -l)"
+    for mode in bare system; do
+        evict "$disc"
+        left=$(cached "$disc")
+        cold=$(start "$disc" "$tmp/home-$mode-$i" /usr/bin:/bin $mode) || exit 1
+        warm=$(start "$disc" "$tmp/home-$mode-$i" /usr/bin:/bin $mode) || exit 1
+        set -- $cold $warm
+        echo "$1 $2" >>"$tmp/cold-$mode"
+        echo "$3 $4" >>"$tmp/warm-$mode"
+        printf 'run %2d, %-6s: cold %8.1f ms %6.2f MB read (%s bytes cached before)   warm %6.1f ms %6.2f MB read\n' \
+            "$i" "$mode" "$1" "$(echo "$2 / 1000000" | bc -l)" "$left" "$3" "$(echo "$4 / 1000000" | bc -l)"
+    done
     i=$((i + 1))
 done
-cold_ms=$(cut -d' ' -f1 "$tmp/cold" | median)
-cold_bytes=$(cut -d' ' -f2 "$tmp/cold" | median)
-warm_ms=$(cut -d' ' -f1 "$tmp/warm" | median)
 
 # The same disc on a device with a drive's read-ahead, where this machine allows it.
-loop_line="no loop device (needs root, loop devices and ext4): skipped"
+loop_lines="no loop device (needs root, loop devices and ext4): skipped"
 if [ "$(id -u)" -eq 0 ] && command -v mkfs.ext4 >/dev/null && command -v losetup >/dev/null; then
     size=$(du -sk "$disc" | cut -f1)
     truncate -s $((size * 2 + 65536))k "$tmp/disc.ext4"
@@ -149,34 +173,38 @@ if [ "$(id -u)" -eq 0 ] && command -v mkfs.ext4 >/dev/null && command -v losetup
         mounted="$tmp/drive"
         loopdev=$(basename "$(findmnt -n -o SOURCE "$tmp/drive")")
         blockdev --setra 256 "/dev/$loopdev"
-        : >"$tmp/drive-cold"
-        i=1
-        while [ "$i" -le "$RUNS" ]; do
-            evict "$tmp/drive"
-            set -- $(awk '{ print $1, $3 }' "/sys/block/$loopdev/stat")
-            r0=$1 s0=$2
-            run=$(start "$tmp/drive" "$tmp/home-drive-$i") || exit 1
-            set -- $run
-            ms=$1 bytes=$2
-            set -- $(awk '{ print $1, $3 }' "/sys/block/$loopdev/stat")
-            requests=$(($1 - r0))
-            dbytes=$((($2 - s0) * 512))
-            echo "$ms $bytes $dbytes $requests" >>"$tmp/drive-cold"
-            printf 'drive run %2d: cold %8.1f ms %6.2f MB read by the process, %6.2f MB in %d requests from the device\n' \
-                "$i" "$ms" "$(echo "$bytes / 1000000" | bc -l)" "$(echo "$dbytes / 1000000" | bc -l)" "$requests"
-            i=$((i + 1))
+        loop_lines=""
+        for mode in bare system; do
+            : >"$tmp/drive-cold-$mode"
+            i=1
+            while [ "$i" -le "$RUNS" ]; do
+                evict "$tmp/drive"
+                set -- $(awk '{ print $1, $3 }' "/sys/block/$loopdev/stat")
+                r0=$1 s0=$2
+                run=$(start "$tmp/drive" "$tmp/home-drive-$mode-$i" /usr/bin:/bin $mode) || exit 1
+                set -- $run
+                ms=$1 bytes=$2
+                set -- $(awk '{ print $1, $3 }' "/sys/block/$loopdev/stat")
+                requests=$(($1 - r0))
+                dbytes=$((($2 - s0) * 512))
+                echo "$ms $bytes $dbytes $requests" >>"$tmp/drive-cold-$mode"
+                printf 'drive run %2d, %-6s: cold %8.1f ms %6.2f MB read by the process, %6.2f MB in %d requests from the device\n' \
+                    "$i" "$mode" "$ms" "$(echo "$bytes / 1000000" | bc -l)" "$(echo "$dbytes / 1000000" | bc -l)" "$requests"
+                i=$((i + 1))
+            done
+            # What the last cold start read, file by file: what the page cache holds of each now.
+            find "$tmp/drive" -type f -exec fincore --bytes --noheadings {} + 2>/dev/null |
+                awk -v root="$tmp/drive/" '$1 > 0 { sub(root, "", $NF); print $1, $NF }' |
+                sort -rn >"$tmp/drive-files-$mode"
+            d_ms=$(cut -d' ' -f1 "$tmp/drive-cold-$mode" | median)
+            d_bytes=$(cut -d' ' -f3 "$tmp/drive-cold-$mode" | median)
+            d_req=$(cut -d' ' -f4 "$tmp/drive-cold-$mode" | median)
+            loop_lines="$loop_lines$(awk -v ms="$d_ms" -v b="$d_bytes" -v r="$d_req" -v bps="$CD_BYTES_PER_S" -v seek="$CD_SEEK_S" -v mode="$mode" 'BEGIN {
+                printf "%-42s %8.1f ms %7.2f MB in %d requests: from a fast CD %.1f s of transfer, plus up to %.1f s of seeks\n", "cold, drive read-ahead 128 KiB, " mode, ms, b / 1e6, r, b / bps, r * seek }')
+"
         done
-        # What the last cold start read, file by file: what the page cache holds of each now.
-        find "$tmp/drive" -type f -exec fincore --bytes --noheadings {} + 2>/dev/null |
-            awk -v root="$tmp/drive/" '$1 > 0 { sub(root, "", $NF); print $1, $NF }' |
-            sort -rn >"$tmp/drive-files"
-        d_ms=$(cut -d' ' -f1 "$tmp/drive-cold" | median)
-        d_bytes=$(cut -d' ' -f3 "$tmp/drive-cold" | median)
-        d_req=$(cut -d' ' -f4 "$tmp/drive-cold" | median)
-        loop_line=$(awk -v ms="$d_ms" -v b="$d_bytes" -v r="$d_req" -v bps="$CD_BYTES_PER_S" -v seek="$CD_SEEK_S" 'BEGIN {
-            printf "%-34s %8.1f ms %7.2f MB in %d requests: from a fast CD %.1f s of transfer, plus up to %.1f s of seeks", "cold, drive read-ahead 128 KiB", ms, b / 1e6, r, b / bps, r * seek }')
     else
-        loop_line="no loop device here ($(head -n 1 "$tmp/err")): skipped"
+        loop_lines="no loop device here ($(head -n 1 "$tmp/err")): skipped"
     fi
 fi
 
@@ -191,21 +219,28 @@ inst_ms=$1
 inst_cached=$(cached "$disc")
 
 echo
-awk -v cm="$cold_ms" -v cb="$cold_bytes" -v wm="$warm_ms" -v bps="$CD_BYTES_PER_S" 'BEGIN {
-    printf "%-34s %8.1f ms %7.2f MB read (%.2f s of transfer from a fast CD)\n", "cold, median", cm, cb / 1e6, cb / bps
-    printf "%-34s %8.1f ms\n", "warm, median", wm }'
-echo "$loop_line"
-printf '%-34s %8.1f ms %7.2f MB of the disc read\n' "cold, an installed copy preferred" "$inst_ms" \
+echo "bare: $bare_name; system: beside the system's Qt"
+for mode in bare system; do
+    awk -v cm="$(cut -d' ' -f1 "$tmp/cold-$mode" | median)" \
+        -v cb="$(cut -d' ' -f2 "$tmp/cold-$mode" | median)" \
+        -v wm="$(cut -d' ' -f1 "$tmp/warm-$mode" | median)" -v bps="$CD_BYTES_PER_S" -v mode="$mode" 'BEGIN {
+        printf "%-42s %8.1f ms %7.2f MB read (%.2f s of transfer from a fast CD)\n", "cold, median, " mode, cm, cb / 1e6, cb / bps
+        printf "%-42s %8.1f ms\n", "warm, median, " mode, wm }'
+done
+printf '%s' "$loop_lines"
+printf '%-42s %8.1f ms %7.2f MB of the disc read\n' "cold, an installed copy preferred" "$inst_ms" \
     "$(echo "$inst_cached / 1000000" | bc -l)"
 image=$(wc -c <"$tmp/demo.iso")
 bundle=$(du -sb "$BUNDLE" | cut -f1)
 printf 'image %s bytes (%.1f MiB); bundle %s bytes (%.1f MiB) in %s files\n' "$image" \
     "$(echo "$image / 1048576" | bc -l)" "$bundle" "$(echo "$bundle / 1048576" | bc -l)" \
     "$(find "$BUNDLE" -type f | wc -l)"
-if [ -s "$tmp/drive-files" ]; then
-    echo "what the last cold start from the 128 KiB device read most of, file by file:"
-    head -n 10 "$tmp/drive-files" | awk '{ printf "  %10d  %s\n", $1, $2 }'
-fi
+for mode in bare system; do
+    if [ -s "$tmp/drive-files-$mode" ]; then
+        echo "what the last cold start from the 128 KiB device read most of, $mode, file by file:"
+        head -n 10 "$tmp/drive-files-$mode" | awk '{ printf "  %10d  %s\n", $1, $2 }'
+    fi
+done
 echo "the bundle's ten largest files:"
 (cd "$BUNDLE" && find . -type f -printf '%s %P\n') | sort -rn | head -n 10 |
     awk '{ printf "  %10d  %s\n", $1, $2 }'

@@ -47,11 +47,16 @@ if [ "${1:-}" = --check-qt ]; then
     [ "${LD_BIND_NOW:-}" = 1 ] || exit 3
     exit "${QT:-1}"
 fi
-# Started where it lies, it runs on its own Qt; started as a copy, on the system's.
+# Started where it lies, it runs on its own Qt; started as a copy, on the system's. With
+# $STAY set it stays until ended, having written its pid to $STAY.
 case $0 in
 discbrowser/discbrowser | "$DISC_ROOT"/discbrowser/discbrowser) echo "disc $PWD $*" >"$RESULT" ;;
 *) echo "disc-on-system-qt $PWD $*" >"$RESULT" ;;
 esac
+if [ -n "${STAY:-}" ]; then
+    echo $$ >"$STAY"
+    exec sleep 60
+fi
 SCRIPT
 cat >"$tmp/bin/discbrowser" <<'SCRIPT'
 #!/bin/sh
@@ -142,6 +147,40 @@ CASES
 if [ -n "$(ls -A "$tmp/elsewhere")" ] || ls -d "$tmp"/discbrowser.* >/dev/null 2>&1; then
     fail "the autorun left files behind"
 fi
+
+# A signal that ends the autorun ends the browser it waits for, which then leaves nothing
+# behind; Ctrl-C too, which a program started in a script's background would ignore.
+sed "s/^version='.*'\$/version='1.9'/" "$AUTORUN" >"$disc/autorun" && chmod +x "$disc/autorun"
+for signal in TERM INT HUP; do
+    rm -f "$tmp/stay"
+    # A job in the background of this script would ignore SIGINT from the start.
+    (cd "$disc" && exec env -i --default-signal=INT PATH=/usr/bin:/bin RESULT="$tmp/result" \
+        HOME="$tmp" TMPDIR="$tmp" DISC_ROOT="$disc_root" QT=0 STAY="$tmp/stay" ./autorun) \
+        >"$tmp/log" 2>&1 &
+    autorun=$!
+    tries=0
+    until [ -s "$tmp/stay" ] || [ "$tries" -ge 100 ]; do
+        sleep 0.05
+        tries=$((tries + 1))
+    done
+    browser=$(cat "$tmp/stay" 2>/dev/null)
+    kill -$signal "$autorun"
+    wait "$autorun"
+    status=$?
+    sleep 0.1
+    if [ -z "$browser" ]; then
+        fail "SIG$signal: the browser never started: $(cat "$tmp/log")"
+    elif kill -0 "$browser" 2>/dev/null; then
+        fail "SIG$signal: the browser still runs after the autorun ended (status $status)"
+        kill "$browser"
+    elif ls -d "$tmp"/discbrowser.* >/dev/null 2>&1; then
+        fail "SIG$signal: the autorun left its folder of links behind"
+    elif [ "$status" -le 128 ]; then
+        fail "SIG$signal: the autorun ended with status $status, as if the browser had ended by itself"
+    else
+        ok "SIG$signal ends the autorun and its browser (status $status), nothing left behind"
+    fi
+done
 
 if [ "$failures" -ne 0 ]; then
     echo "autorun: $failures check(s) failed" >&2

@@ -303,18 +303,7 @@ on_system_qt()
 # libraries, Qt's plugins and the window's fonts hidden from COMMAND, as on a desktop that has
 # none of them. COMMAND keeps the process: its pid is $app_pid. Its PATH is $BARE_PATH, by
 # default /usr/bin:/bin.
-HIDE_SYSTEM='
-empty=$1
-shift
-for d in /usr/lib /usr/lib64 /usr/lib/*-linux-gnu /lib/*-linux-gnu; do
-    for f in "$d"/libQt6*.so.* "$d"/libicu*.so.* "$d"/libjpeg.so.*; do
-        if [ -f "$f" ] && [ ! -L "$f" ]; then mount --bind /dev/null "$f" || exit 1; fi
-    done
-    if [ -d "$d/qt6" ]; then mount --bind "$empty" "$d/qt6" || exit 1; fi
-done
-fonts=/usr/share/fonts/truetype/dejavu
-if [ -d $fonts ]; then mount --bind "$empty" $fonts || exit 1; fi
-exec "$@"'
+HIDE_SYSTEM="$(cd "$(dirname "$0")" && pwd)/hidesystem.sh"
 can_hide_system() { unshare --mount --propagation private true 2>/dev/null; }
 start_bare()
 {
@@ -323,7 +312,7 @@ start_bare()
     shift 2
     mkdir -p "$tmp/empty"
     if [ "$hide" = hide ] && can_hide_system; then
-        set -- unshare --mount --propagation private sh -c "$HIDE_SYSTEM" sh "$tmp/empty" "$@"
+        set -- unshare --mount --propagation private sh "$HIDE_SYSTEM" "$tmp/empty" "$@"
     fi
     start_app "$folder" env -i DISPLAY="$DISPLAY" HOME="$HOME" PATH="${BARE_PATH:-/usr/bin:/bin}" \
         XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" TMPDIR="${TMPDIR:-/tmp}" "$@"
