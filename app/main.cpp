@@ -24,7 +24,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: discbrowser [DISC_DIR]\n"
-    "       discbrowser --help | --version | --check-qt\n"
+    "       discbrowser --check-qt [DISC_DIR]\n"
+    "       discbrowser --help | --version\n"
     "\n"
     "Shows the catalogue of the content disc in DISC_DIR. Without DISC_DIR: the current\n"
     "folder when it holds a catalogue (DB/Menu.mob), else the one mounted disc that holds\n"
@@ -32,8 +33,8 @@ constexpr const char* kUsage =
     "\n"
     "  --help     print this and exit\n"
     "  --version  print the version and exit\n"
-    "  --check-qt exit with 0 when the Qt this program loaded can show its window\n"
-    "             here, with 1 when it cannot (the disc's autorun asks)\n"
+    "  --check-qt exit at once with status 3 when the Qt this program loaded cannot\n"
+    "             show its window here (the disc's autorun then starts another)\n"
     "\n"
     "Qt's own options (-platform, -display, ...) are taken as Qt takes them.\n";
 
@@ -67,6 +68,10 @@ struct CommandLine
         exitNow; // --help, --version, --check-qt or a usage error: nothing more to do
 };
 
+// The answer to --check-qt when Qt has no platform plugin for this desktop: a status the
+// program has no other use for, before Qt would abort for want of one.
+constexpr int kQtCannotShow = 3;
+
 int Usage(const char* problem)
 {
     std::fprintf(stderr, "discbrowser: %s\n%s", problem, kUsage);
@@ -92,7 +97,10 @@ CommandLine ReadCommandLine(int argc, char** argv)
             std::printf("discbrowser %s\n", DISCBROWSER_VERSION);
             return finish(0);
         }
-        if (arg == "--check-qt") return finish(platform::QtCanShowWindows() ? 0 : 1);
+        if (arg == "--check-qt") {
+            if (!platform::QtCanShowWindows()) return finish(kQtCannotShow);
+            continue;
+        }
         if (arg.size() > 1 && arg[0] == '-') {
             // Qt reads its options with one dash or two. A folder whose name starts with a dash
             // is given as ./-name.

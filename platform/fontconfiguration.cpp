@@ -38,8 +38,9 @@ std::filesystem::path ProgramFonts()
     std::error_code ec;
     const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return {};
-    for (const auto& folder : {program.parent_path() / "fonts",
-                               program.parent_path().parent_path() / "share/discbrowser/fonts"})
+    for (const auto& folder :
+         {program.parent_path() / "fonts", program.parent_path().parent_path() / "fonts",
+          program.parent_path().parent_path() / "share/discbrowser/fonts"})
         if (std::filesystem::is_directory(folder, ec)) return folder;
     return {};
 }

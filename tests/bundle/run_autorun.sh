@@ -34,30 +34,30 @@ else
     fail "the autorun carries version '$carried', the browser says '$ours'"
 fi
 
-# The stand-ins: the disc's browser, and an installed one that answers --version with $ANSWER
-# and exit status $STATUS. Each started browser writes what it is, its folder and its
-# arguments to $RESULT.
+# The stand-ins: the disc's browser on its own Qt and its copy for the system's Qt, and an
+# installed one that answers --version with $ANSWER and exit status $STATUS. Each started
+# browser writes what it is, its folder and its arguments to $RESULT; with $STAY set it stays
+# until ended, having written its pid to $STAY. The copy for the system's Qt, started with
+# --check-qt, ends at once with 3 unless $QT is 0, as where that Qt cannot show the window.
+# (Whether the system's Qt loads at all the autorun asks the loader, which here answers for the
+# shell that runs the stand-ins: the end-to-end test tries that part on the real browser.)
 disc="$tmp/disc"
-mkdir -p "$disc/discbrowser" "$disc/DB" "$tmp/bin" "$tmp/elsewhere"
-cat >"$disc/discbrowser/discbrowser" <<'SCRIPT'
+mkdir -p "$disc/discbrowser/system-qt" "$disc/DB" "$tmp/bin" "$tmp/elsewhere"
+for which in disc:discbrowser disc-on-system-qt:system-qt/discbrowser; do
+    cat >"$disc/discbrowser/${which#*:}" <<SCRIPT
 #!/bin/sh
-# Asked whether the system's Qt can show the window: answers $QT, 1 unless set, and must be
-# asked with every symbol bound at once.
-if [ "${1:-}" = --check-qt ]; then
-    [ "${LD_BIND_NOW:-}" = 1 ] || exit 3
-    exit "${QT:-1}"
+if [ "\${1:-}" = --check-qt ]; then
+    [ "\${QT:-1}" = 0 ] || exit 3
+    shift
 fi
-# Started where it lies, it runs on its own Qt; started as a copy, on the system's. With
-# $STAY set it stays until ended, having written its pid to $STAY.
-case $0 in
-discbrowser/discbrowser | "$DISC_ROOT"/discbrowser/discbrowser) echo "disc $PWD $*" >"$RESULT" ;;
-*) echo "disc-on-system-qt $PWD $*" >"$RESULT" ;;
-esac
-if [ -n "${STAY:-}" ]; then
-    echo $$ >"$STAY"
+echo "${which%%:*} \$PWD \$*" >"\$RESULT"
+if [ -n "\${STAY:-}" ]; then
+    echo \$\$ >"\$STAY"
     exec sleep 60
 fi
 SCRIPT
+    chmod +x "$disc/discbrowser/${which#*:}"
+done
 cat >"$tmp/bin/discbrowser" <<'SCRIPT'
 #!/bin/sh
 if [ "${1:-}" = --version ]; then
@@ -66,7 +66,7 @@ if [ "${1:-}" = --version ]; then
 fi
 echo "installed $PWD $*" >"$RESULT"
 SCRIPT
-chmod +x "$disc/discbrowser/discbrowser" "$tmp/bin/discbrowser"
+chmod +x "$tmp/bin/discbrowser"
 disc_root=$(cd "$disc" && pwd)
 
 # started DISC_VERSION ANSWER STATUS PATH [QT]: which browser the autorun of a disc of
@@ -140,8 +140,7 @@ while IFS='|' read -r path qt expected; do
     if [ "$got" = "$expected" ]; then ok "$what: $got"; else fail "$what: $got, not $expected"; fi
 done <<CASES
 /usr/bin:/bin|0|disc-on-system-qt
-/usr/bin:/bin|1|disc
-/usr/bin:/bin|127|disc
+/usr/bin:/bin|3|disc
 $with_installed|0|installed
 CASES
 if [ -n "$(ls -A "$tmp/elsewhere")" ] || ls -d "$tmp"/discbrowser.* >/dev/null 2>&1; then

@@ -298,10 +298,10 @@ on_system_qt()
     done
 }
 
-# start_bare FOLDER hide|show COMMAND...: start_app with nothing of Qt in the environment, and
-# with "hide", where this test may make a mount namespace, with the system's Qt, ICU and libjpeg
-# libraries, Qt's plugins and the window's fonts hidden from COMMAND, as on a desktop that has
-# none of them. COMMAND keeps the process: its pid is $app_pid. Its PATH is $BARE_PATH, by
+# start_bare FOLDER hide|fonts|show COMMAND...: start_app with nothing of Qt in the environment,
+# and with "hide", where this test may make a mount namespace, with the system's Qt, ICU and
+# libjpeg libraries, Qt's plugins and the window's fonts hidden from COMMAND, as on a desktop
+# that has none of them; with "fonts", the window's fonts only. COMMAND keeps the process: its pid is $app_pid. Its PATH is $BARE_PATH, by
 # default /usr/bin:/bin.
 HIDE_SYSTEM="$(cd "$(dirname "$0")" && pwd)/hidesystem.sh"
 can_hide_system() { unshare --mount --propagation private true 2>/dev/null; }
@@ -313,6 +313,8 @@ start_bare()
     mkdir -p "$tmp/empty"
     if [ "$hide" = hide ] && can_hide_system; then
         set -- unshare --mount --propagation private sh "$HIDE_SYSTEM" "$tmp/empty" "$@"
+    elif [ "$hide" = fonts ] && can_hide_system; then
+        set -- unshare --mount --propagation private sh "$HIDE_SYSTEM" --fonts-only "$tmp/empty" "$@"
     fi
     start_app "$folder" env -i DISPLAY="$DISPLAY" HOME="$HOME" PATH="${BARE_PATH:-/usr/bin:/bin}" \
         XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" TMPDIR="${TMPDIR:-/tmp}" "$@"

@@ -83,10 +83,10 @@ browser_pid()
     fi
 }
 
-# from_autorun NAME DISC AUTORUN [show]: DISC's AUTORUN, started in DISC with nothing of Qt
+# from_autorun NAME DISC AUTORUN [fonts]: DISC's AUTORUN, started in DISC with nothing of Qt
 # about, shows the reference window from DISC's own libraries, then ends when closed and leaves
-# nothing behind in its temporary folder. With "show" the system's Qt is there, and the browser
-# runs on it with only ICU and libjpeg from DISC.
+# nothing behind in its temporary folder. With "fonts" the system's Qt is there (but not the
+# window's fonts), and the browser runs on it with only ICU, libjpeg and the fonts from DISC.
 from_autorun()
 {
     name=$1
@@ -94,7 +94,7 @@ from_autorun()
     autorun=$3
     system=${4:-hide}
     # Where the system's Qt cannot be hidden, the browser finds it.
-    can_hide_system || system=show
+    can_hide_system || system=fonts
     scratch="$tmp/scratch-$name"
     mkdir -p "$scratch"
     saved_tmpdir=${TMPDIR:-}
@@ -107,7 +107,7 @@ from_autorun()
     shot "$name"
     pid=$(browser_pid "$root")
     check "$name: the browser runs ($pid)" [ -n "$pid" ]
-    if [ "$system" = show ]; then
+    if [ "$system" = fonts ]; then
         [ -z "$pid" ] || check "$name: Qt is the system's, ICU and libjpeg come from the disc" \
             on_system_qt "$pid" "$root"
     else
@@ -132,8 +132,8 @@ fi
 from_autorun disc "$disc" autorun
 from_autorun capitals "$shouting" AUTORUN
 # This system's Qt is as new as the one the browser was built with.
-from_autorun system-qt "$disc" autorun show
-from_autorun system-qt-capitals "$shouting" AUTORUN show
+from_autorun system-qt "$disc" autorun fonts
+from_autorun system-qt-capitals "$shouting" AUTORUN fonts
 
 # The build's own browser, installed: the autorun starts it in the disc's root, and nothing
 # of the disc's bundle is loaded.

@@ -1,7 +1,8 @@
 # Assembles the disc-ready bundle: the browser with every shared library and Qt plugin it needs
 # that a desktop cannot be counted on to have, in one folder that runs from wherever it lies.
 #
-#   cmake -DBROWSER=... -DPLUGINS="platforms=/x/libqxcb.so;platforminputcontexts=/y/libc.so"
+#   cmake -DBROWSER=... -DSYSTEM_QT_BROWSER=...
+#         -DPLUGINS="platforms=/x/libqxcb.so;platforminputcontexts=/y/libc.so"
 #         -DFONTS="/a.ttf;/b.ttf" -DICU_DATA=... -DQT_CONF=... -DAUTORUN_TEMPLATE=...
 #         -DVERSION=... -DSTRIP=... -DOUT=... -P makebundle.cmake
 #
@@ -9,15 +10,19 @@
 #
 # OUT receives what goes onto the disc's root:
 #   autorun                       starts the browser from the disc's root
-#   discbrowser/discbrowser       the browser, run path $ORIGIN/lib
+#   discbrowser/discbrowser       the browser, run path $ORIGIN/lib:$ORIGIN/qt
 #   discbrowser/qt.conf           sends Qt to the plugins beside it
-#   discbrowser/lib/              the libraries, each under the name the loader asks for
+#   discbrowser/system-qt/discbrowser
+#                                 the browser for a system's own Qt, run path $ORIGIN/../lib
+#   discbrowser/lib/              the libraries the browser needs on any Qt (ICU, libjpeg-turbo)
+#   discbrowser/qt/               Qt and the libraries it needs, for a desktop without Qt;
+#                                 each library under the name the loader asks for
 #   discbrowser/plugins/TYPE/     the Qt plugins
 #   discbrowser/fonts/            the window's fonts
 #   discbrowser/licenses/         the copyright file of every Debian package copied from
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var BROWSER PLUGINS FONTS ICU_DATA QT_CONF AUTORUN_TEMPLATE VERSION OUT)
+foreach(var BROWSER SYSTEM_QT_BROWSER PLUGINS FONTS ICU_DATA QT_CONF AUTORUN_TEMPLATE VERSION OUT)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "makebundle: ${var} is not set")
   endif()
@@ -57,16 +62,22 @@ endfunction()
 
 set(browser_dir "${OUT}/discbrowser")
 file(REMOVE_RECURSE "${OUT}")
-file(MAKE_DIRECTORY "${browser_dir}/lib" "${browser_dir}/fonts" "${browser_dir}/licenses")
+file(MAKE_DIRECTORY "${browser_dir}/lib" "${browser_dir}/qt" "${browser_dir}/system-qt"
+     "${browser_dir}/fonts" "${browser_dir}/licenses")
 
-# The browser itself, without its symbol table: nothing on a disc is debugged.
-file(COPY_FILE "${BROWSER}" "${browser_dir}/discbrowser")
-if(STRIP)
-  execute_process(COMMAND "${STRIP}" --strip-all "${browser_dir}/discbrowser"
-                  COMMAND_ERROR_IS_FATAL ANY)
-endif()
-file(CHMOD "${browser_dir}/discbrowser" FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
-     GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# The browser itself, twice, without its symbol table: nothing on a disc is debugged.
+foreach(pair "${BROWSER}|discbrowser" "${SYSTEM_QT_BROWSER}|system-qt/discbrowser")
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 from)
+  list(GET pair 1 to)
+  file(COPY_FILE "${from}" "${browser_dir}/${to}")
+  if(STRIP)
+    execute_process(COMMAND "${STRIP}" --strip-all "${browser_dir}/${to}"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+  file(CHMOD "${browser_dir}/${to}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+       GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endforeach()
 
 set(modules "")
 foreach(plugin IN LISTS PLUGINS)
@@ -120,6 +131,29 @@ foreach(lib IN LISTS base)
   list(APPEND base_names_found "${name}")
 endforeach()
 
+# What the browser needs on any Qt, in lib/: the libraries it links itself that are no part of
+# Qt (ICU, libjpeg-turbo), with what those need in turn. The rest goes to qt/.
+execute_process(COMMAND "${CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND}" -p "${BROWSER}"
+                OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCHALL "NEEDED[ \t]+[^ \t\n]+" needed_entries "${dynamic}")
+list(TRANSFORM needed_entries REPLACE "^NEEDED[ \t]+" "")
+set(own_roots "")
+foreach(lib IN LISTS needed)
+  get_filename_component(name "${lib}" NAME)
+  if(name IN_LIST needed_entries AND NOT name MATCHES "^libQt6"
+     AND NOT name IN_LIST base_names_found)
+    list(APPEND own_roots "${lib}")
+  endif()
+endforeach()
+set(own_names "")
+if(own_roots)
+  file(GET_RUNTIME_DEPENDENCIES LIBRARIES ${own_roots} RESOLVED_DEPENDENCIES_VAR own_needs)
+  foreach(lib IN LISTS own_roots own_needs)
+    get_filename_component(name "${lib}" NAME)
+    list(APPEND own_names "${name}")
+  endforeach()
+endif()
+
 get_filename_component(icu_data_name "${ICU_DATA}" NAME)
 set(copied_from "${BROWSER}" ${modules} ${FONTS})
 set(carried "")
@@ -133,7 +167,12 @@ foreach(lib IN LISTS needed)
   if(name STREQUAL icu_data_name)
     set(real "${ICU_DATA}")
   endif()
-  file(COPY_FILE "${real}" "${browser_dir}/lib/${name}")
+  if(name IN_LIST own_names)
+    set(folder lib)
+  else()
+    set(folder qt)
+  endif()
+  file(COPY_FILE "${real}" "${browser_dir}/${folder}/${name}")
   list(APPEND carried "${name}")
   list(APPEND copied_from "${lib}")
 endforeach()
@@ -144,6 +183,14 @@ endif()
 list(SORT carried)
 list(JOIN carried " " carried_text)
 message(STATUS "makebundle: carried ${carried_text}")
+set(carried_own "")
+foreach(name IN LISTS carried)
+  if(name IN_LIST own_names)
+    list(APPEND carried_own "${name}")
+  endif()
+endforeach()
+list(JOIN carried_own " " own_text)
+message(STATUS "makebundle: needed on any Qt: ${own_text}")
 
 # The copyright file of each Debian package the copies come from, as their licences ask of
 # whoever hands the copies on. Elsewhere there is no package database to ask.
@@ -173,35 +220,6 @@ if(DPKG_QUERY)
     endif()
   endforeach()
 endif()
-
-# What the browser needs beside a system's own Qt: the libraries it links itself that are no
-# part of Qt (ICU, libjpeg-turbo), with the carried libraries those need in turn, and its fonts.
-execute_process(COMMAND "${CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND}" -p "${BROWSER}"
-                OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY)
-string(REGEX MATCHALL "NEEDED[ \t]+[^ \t\n]+" needed_entries "${dynamic}")
-set(own_roots "")
-foreach(entry IN LISTS needed_entries)
-  string(REGEX REPLACE "^NEEDED[ \t]+" "" name "${entry}")
-  if(name IN_LIST carried AND NOT name MATCHES "^libQt6")
-    list(APPEND own_roots "${browser_dir}/lib/${name}")
-  endif()
-endforeach()
-set(own_files discbrowser)
-if(own_roots)
-  file(GET_RUNTIME_DEPENDENCIES LIBRARIES ${own_roots} RESOLVED_DEPENDENCIES_VAR own_needs)
-  foreach(lib IN LISTS own_roots own_needs)
-    get_filename_component(name "${lib}" NAME)
-    if(name IN_LIST carried AND NOT "lib/${name}" IN_LIST own_files)
-      list(APPEND own_files "lib/${name}")
-    endif()
-  endforeach()
-endif()
-file(GLOB fonts RELATIVE "${browser_dir}" "${browser_dir}/fonts/*")
-list(APPEND own_files ${fonts})
-list(SORT own_files)
-list(JOIN own_files " " own_text)
-message(STATUS "makebundle: beside a system's Qt: ${own_text}")
-list(JOIN own_files "\n" OWN_FILES)
 
 # The autorun carries the list of the bundle's files under their own names, for a disc whose
 # names a system shows in other letter case.
