@@ -38,16 +38,15 @@ fi
 # installed one that answers --version with $ANSWER and exit status $STATUS. Each started
 # browser writes what it is, its folder and its arguments to $RESULT; with $STAY set it stays
 # until ended, having written its pid to $STAY. The copy for the system's Qt, started with
-# --check-qt, ends at once with 3 unless $QT is 0, as where that Qt cannot show the window.
-# (Whether the system's Qt loads at all the autorun asks the loader, which here answers for the
-# shell that runs the stand-ins: the end-to-end test tries that part on the real browser.)
+# --check-qt, ends at once with status $QT unless that is 0: 3 as where that Qt cannot show
+# the window, 127 as where the loader misses a library.
 disc="$tmp/disc"
 mkdir -p "$disc/discbrowser/system-qt" "$disc/DB" "$tmp/bin" "$tmp/elsewhere"
 for which in disc:discbrowser disc-on-system-qt:system-qt/discbrowser; do
     cat >"$disc/discbrowser/${which#*:}" <<SCRIPT
 #!/bin/sh
 if [ "\${1:-}" = --check-qt ]; then
-    [ "\${QT:-1}" = 0 ] || exit 3
+    [ "\$QT" = 0 ] || exit "\$QT"
     shift
 fi
 echo "${which%%:*} \$PWD \$*" >"\$RESULT"
@@ -69,16 +68,17 @@ SCRIPT
 chmod +x "$tmp/bin/discbrowser"
 disc_root=$(cd "$disc" && pwd)
 
-# started DISC_VERSION ANSWER STATUS PATH [QT]: which browser the autorun of a disc of
-# DISC_VERSION starts, asked from another folder with two arguments, given PATH, where the
-# disc's browser answers QT when asked whether the system's Qt can show its window.
+# started DISC_VERSION ANSWER STATUS PATH [QT [LIBRARY_PATH]]: which browser the autorun of a
+# disc of DISC_VERSION starts, asked from another folder with two arguments, given PATH and
+# LD_LIBRARY_PATH, where the disc's browser on the system's Qt ends at once with QT (3 unless
+# given) or runs when QT is 0.
 started()
 {
     sed "s/^version='.*'\$/version='$1'/" "$AUTORUN" >"$disc/autorun" && chmod +x "$disc/autorun"
     rm -f "$tmp/result"
     (cd "$tmp/elsewhere" && env -i PATH="$4" RESULT="$tmp/result" ANSWER="$2" STATUS="$3" \
-        HOME="$tmp" TMPDIR="$tmp" DISC_ROOT="$disc_root" QT="${5:-1}" "$disc/autorun" one "two words") \
-        >"$tmp/log" 2>&1
+        HOME="$tmp" TMPDIR="$tmp" DISC_ROOT="$disc_root" QT="${5:-3}" \
+        LD_LIBRARY_PATH="${6:-}" "$disc/autorun" one "two words") >"$tmp/log" 2>&1
     if [ ! -f "$tmp/result" ]; then
         echo "nothing started: $(cat "$tmp/log")"
         return
@@ -141,7 +141,48 @@ while IFS='|' read -r path qt expected; do
 done <<CASES
 /usr/bin:/bin|0|disc-on-system-qt
 /usr/bin:/bin|3|disc
+/usr/bin:/bin|127|disc
 $with_installed|0|installed
+CASES
+
+# Which Qt the autorun finds, by the names of its libraries: folders on LD_LIBRARY_PATH, where
+# the loader looks before the system's own folders, hold stand-ins for a system's Qt libraries.
+qt_built=$(sed -n "s/^qt_built='\(.*\)'\$/\1/p" "$AUTORUN")
+qt_libraries=$(sed -n "s/^qt_libraries='\(.*\)'\$/\1/p" "$AUTORUN")
+# fake_qt NAME VERSION [LEFT_OUT]: a folder of empty stand-ins of the browser's Qt libraries,
+# named as Qt VERSION names them, all but LEFT_OUT.
+fake_qt()
+{
+    mkdir -p "$tmp/qt/$1"
+    for library in $qt_libraries; do
+        [ "$library" = "${3:-}" ] && continue
+        : >"$tmp/qt/$1/$library.${2#*.}"
+        ln -sf "$library.${2#*.}" "$tmp/qt/$1/$library"
+    done
+    echo "$tmp/qt/$1"
+}
+major=${qt_built%%.*}
+minor=${qt_built#*.}
+same=$(fake_qt same "$qt_built.0")
+later=$(fake_qt later "$major.$((minor + 5)).1")
+older=$(fake_qt older "$major.$((minor - 1)).9")
+next_major=$(fake_qt next-major "$((major + 1)).0.0")
+without_core=$(fake_qt without-core "$qt_built.0" libQt6Core.so.6)
+without_widgets=$(fake_qt without-widgets "$qt_built.0" libQt6Widgets.so.6)
+# LD_LIBRARY_PATH | the browser started
+while IFS='|' read -r library_path expected; do
+    got=$(started 1.9 "" 0 /usr/bin:/bin 0 "$library_path")
+    what="Qt $qt_built built, LD_LIBRARY_PATH '$library_path'"
+    if [ "$got" = "$expected" ]; then ok "$what: $got"; else fail "$what: $got, not $expected"; fi
+done <<CASES
+$same|disc-on-system-qt
+$later|disc-on-system-qt
+$older:$later|disc
+$older|disc
+$next_major|disc
+$without_widgets|disc
+$without_core:$later|disc-on-system-qt
+$tmp/qt/none:$same|disc-on-system-qt
 CASES
 if [ -n "$(ls -A "$tmp/elsewhere")" ] || ls -d "$tmp"/discbrowser.* >/dev/null 2>&1; then
     fail "the autorun left files behind"

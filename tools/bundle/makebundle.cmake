@@ -4,7 +4,8 @@
 #   cmake -DBROWSER=... -DSYSTEM_QT_BROWSER=...
 #         -DPLUGINS="platforms=/x/libqxcb.so;platforminputcontexts=/y/libc.so"
 #         -DFONTS="/a.ttf;/b.ttf" -DICU_DATA=... -DQT_CONF=... -DAUTORUN_TEMPLATE=...
-#         -DVERSION=... -DSTRIP=... -DOUT=... -P makebundle.cmake
+#         -DVERSION=... -DQT_VERSION=... [-DLIBRARY_ARCHITECTURE=x86_64-linux-gnu]
+#         -DSTRIP=... -DOUT=... -P makebundle.cmake
 #
 # ICU_DATA is the cut-down libicudata (trimicudata.cmake), carried in place of the system's.
 #
@@ -22,7 +23,8 @@
 #   discbrowser/licenses/         the copyright file of every Debian package copied from
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var BROWSER SYSTEM_QT_BROWSER PLUGINS FONTS ICU_DATA QT_CONF AUTORUN_TEMPLATE VERSION OUT)
+foreach(var BROWSER SYSTEM_QT_BROWSER PLUGINS FONTS ICU_DATA QT_CONF AUTORUN_TEMPLATE VERSION
+            QT_VERSION OUT)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "makebundle: ${var} is not set")
   endif()
@@ -137,6 +139,14 @@ execute_process(COMMAND "${CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND}" -p "${BROWSE
                 OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY)
 string(REGEX MATCHALL "NEEDED[ \t]+[^ \t\n]+" needed_entries "${dynamic}")
 list(TRANSFORM needed_entries REPLACE "^NEEDED[ \t]+" "")
+# For the autorun: the Qt libraries the browser links, and the Qt it was built with.
+set(QT_LIBRARIES "${needed_entries}")
+list(FILTER QT_LIBRARIES INCLUDE REGEX "^libQt6")
+list(JOIN QT_LIBRARIES " " QT_LIBRARIES)
+string(REGEX MATCH "^[0-9]+\\.[0-9]+" QT_MINOR_VERSION "${QT_VERSION}")
+if(NOT LIBRARY_ARCHITECTURE)
+  set(LIBRARY_ARCHITECTURE "")
+endif()
 set(own_roots "")
 foreach(lib IN LISTS needed)
   get_filename_component(name "${lib}" NAME)
