@@ -274,28 +274,26 @@ loaded_from()
 }
 
 # on_system_qt PID FOLDER: the process runs on the system's Qt (its core, widgets and platform
-# plugin, nothing of Qt from FOLDER) with ICU and libjpeg from FOLDER.
+# plugin) and ICU, nothing of either from FOLDER, with libjpeg from FOLDER.
 on_system_qt()
 {
     maps=$(awk '$6 ~ /^\// { print $6 }' "/proc/$1/maps" | sort -u)
     [ -n "$maps" ] || { echo "e2e: nothing mapped by $1" >&2; return 1; }
-    ours=$(printf '%s\n' "$maps" | grep -i -E '/(libqt6[^/]*|libq[a-z]+\.so)$' | grep -F "$2/")
+    ours=$(printf '%s\n' "$maps" | grep -i -E '/(libqt6[^/]*|libq[a-z]+\.so|libicu[^/]*)$' | grep -F "$2/")
     if [ -n "$ours" ]; then
-        printf 'e2e: Qt loaded from %s: %s\n' "$2" $ours >&2
+        printf 'e2e: Qt or ICU loaded from %s: %s\n' "$2" $ours >&2
         return 1
     fi
-    for lib in libqt6core libqt6widgets 'libq(xcb|offscreen)'; do
+    for lib in libqt6core libqt6widgets 'libq(xcb|offscreen)' libicuuc libicui18n; do
         printf '%s\n' "$maps" | grep -i -q -E "/$lib[^/]*\$" || {
             echo "e2e: no $lib loaded" >&2
             return 1
         }
     done
-    for lib in libicuuc libicui18n libicudata libjpeg; do
-        printf '%s\n' "$maps" | grep -F "$2/" | grep -i -q "/$lib[^/]*\$" || {
-            echo "e2e: $lib not loaded from $2" >&2
-            return 1
-        }
-    done
+    printf '%s\n' "$maps" | grep -F "$2/" | grep -i -q "/libjpeg[^/]*\$" || {
+        echo "e2e: libjpeg not loaded from $2" >&2
+        return 1
+    }
 }
 
 # start_bare FOLDER hide|fonts|show COMMAND...: start_app with nothing of Qt in the environment,

@@ -85,8 +85,9 @@ browser_pid()
 
 # from_autorun NAME DISC AUTORUN [fonts]: DISC's AUTORUN, started in DISC with nothing of Qt
 # about, shows the reference window from DISC's own libraries, then ends when closed and leaves
-# nothing behind in its temporary folder. With "fonts" the system's Qt is there (but not the
-# window's fonts), and the browser runs on it with only ICU, libjpeg and the fonts from DISC.
+# nothing behind in its temporary folder. With "fonts" the system's Qt and ICU are there (but
+# not the window's fonts), and the browser runs on them with only libjpeg and the fonts from
+# DISC.
 from_autorun()
 {
     name=$1
@@ -108,7 +109,7 @@ from_autorun()
     pid=$(browser_pid "$root")
     check "$name: the browser runs ($pid)" [ -n "$pid" ]
     if [ "$system" = fonts ]; then
-        [ -z "$pid" ] || check "$name: Qt is the system's, ICU and libjpeg come from the disc" \
+        [ -z "$pid" ] || check "$name: Qt and ICU are the system's, libjpeg comes from the disc" \
             on_system_qt "$pid" "$root"
     else
         [ -z "$pid" ] || check "$name: every Qt, ICU and libjpeg library comes from the disc" \

@@ -11,11 +11,12 @@
 #
 # OUT receives what goes onto the disc's root:
 #   autorun                       starts the browser from the disc's root
-#   discbrowser/discbrowser       the browser, run path $ORIGIN/lib:$ORIGIN/qt
+#   discbrowser/discbrowser       the browser, run path $ORIGIN/lib:$ORIGIN/icu:$ORIGIN/qt
 #   discbrowser/qt.conf           sends Qt to the plugins beside it
 #   discbrowser/system-qt/discbrowser
 #                                 the browser for a system's own Qt, run path $ORIGIN/../lib
-#   discbrowser/lib/              the libraries the browser needs on any Qt (ICU, libjpeg-turbo)
+#   discbrowser/lib/              the libraries the browser needs on any Qt (libjpeg-turbo)
+#   discbrowser/icu/              ICU, for a system without one of its own
 #   discbrowser/qt/               Qt and the libraries it needs, for a desktop without Qt;
 #                                 each library under the name the loader asks for
 #   discbrowser/plugins/TYPE/     the Qt plugins
@@ -64,7 +65,8 @@ endfunction()
 
 set(browser_dir "${OUT}/discbrowser")
 file(REMOVE_RECURSE "${OUT}")
-file(MAKE_DIRECTORY "${browser_dir}/lib" "${browser_dir}/qt" "${browser_dir}/system-qt"
+file(MAKE_DIRECTORY "${browser_dir}/lib" "${browser_dir}/icu" "${browser_dir}/qt"
+     "${browser_dir}/system-qt"
      "${browser_dir}/fonts" "${browser_dir}/licenses")
 
 # The browser itself, twice, without its symbol table: nothing on a disc is debugged.
@@ -134,7 +136,7 @@ foreach(lib IN LISTS base)
 endforeach()
 
 # What the browser needs on any Qt, in lib/: the libraries it links itself that are no part of
-# Qt (ICU, libjpeg-turbo), with what those need in turn. The rest goes to qt/.
+# Qt or ICU (libjpeg-turbo), with what those need in turn. ICU goes to icu/, the rest to qt/.
 execute_process(COMMAND "${CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND}" -p "${BROWSER}"
                 OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY)
 string(REGEX MATCHALL "NEEDED[ \t]+[^ \t\n]+" needed_entries "${dynamic}")
@@ -177,7 +179,9 @@ foreach(lib IN LISTS needed)
   if(name STREQUAL icu_data_name)
     set(real "${ICU_DATA}")
   endif()
-  if(name IN_LIST own_names)
+  if(name MATCHES "^libicu")
+    set(folder icu)
+  elseif(name IN_LIST own_names)
     set(folder lib)
   else()
     set(folder qt)
@@ -195,7 +199,7 @@ list(JOIN carried " " carried_text)
 message(STATUS "makebundle: carried ${carried_text}")
 set(carried_own "")
 foreach(name IN LISTS carried)
-  if(name IN_LIST own_names)
+  if(name IN_LIST own_names AND NOT name MATCHES "^libicu")
     list(APPEND carried_own "${name}")
   endif()
 endforeach()
