@@ -7,6 +7,7 @@
 #include <QPluginLoader>
 #include <QVersionNumber>
 #include <QtGlobal>
+#include <algorithm>
 
 namespace platform {
 
@@ -48,7 +49,15 @@ bool FindsPlatformPlugin(const QStringList& names, const QStringList& folders)
         QT_VERSION_CHECK(running.majorVersion(), running.minorVersion(), running.microVersion());
     for (const QString& folder : folders) {
         const QDir dir(folder);
-        for (const QString& file : dir.entryList({"*.so"}, QDir::Files)) {
+        QStringList files = dir.entryList({"*.so"}, QDir::Files);
+        // Plugins are named for what they provide (libqxcb.so): those are asked first, so that
+        // usually one file is read, not every plugin's.
+        std::stable_partition(files.begin(), files.end(), [&names](const QString& file) {
+            return std::any_of(names.begin(), names.end(), [&file](const QString& name) {
+                return file.contains(name, Qt::CaseInsensitive);
+            });
+        });
+        for (const QString& file : files) {
             const QJsonObject meta = QPluginLoader(dir.filePath(file)).metaData();
             // A plugin of a later Qt, or one for another kind of plugin, is passed by as Qt
             // passes it by.
