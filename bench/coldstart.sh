@@ -20,6 +20,8 @@
 # (as root, with loop devices and ext4), the unpacked disc is also put on a loop device of its
 # own, read-only with a drive's 128 KiB read-ahead, and started cold from there; that device's
 # own counters then give the bytes and the read requests that reached the "drive", nothing else.
+# One more start without Qt there, with the read-ahead cut to a page, gives the pages the start
+# touches: what no order or hint of reading could get below.
 #
 # Each start is made twice: on a desktop without Qt (where the script may make a mount
 # namespace, the system's Qt, ICU, libjpeg and the window's fonts are hidden, as the end-to-end
@@ -203,6 +205,17 @@ if [ "$(id -u)" -eq 0 ] && command -v mkfs.ext4 >/dev/null && command -v losetup
                 printf "%-42s %8.1f ms %7.2f MB in %d requests: from a fast CD %.1f s of transfer, plus up to %.1f s of seeks\n", "cold, drive read-ahead 128 KiB, " mode, ms, b / 1e6, r, b / bps, r * seek }')
 "
         done
+        # The pages a start without Qt on the system touches, and no more: the same start with
+        # read-ahead cut to one page, the floor that no order or hint of reading gets below.
+        blockdev --setra 8 "/dev/$loopdev"
+        evict "$tmp/drive"
+        set -- $(awk '{ print $1, $3 }' "/sys/block/$loopdev/stat")
+        r0=$1 s0=$2
+        start "$tmp/drive" "$tmp/home-drive-pages" /usr/bin:/bin bare >/dev/null || exit 1
+        set -- $(awk '{ print $1, $3 }' "/sys/block/$loopdev/stat")
+        loop_lines="$loop_lines$(printf '%-42s %16.2f MB in %d requests' \
+            "cold, read-ahead 4 KiB, bare" "$(echo "($2 - $s0) * 512 / 1000000" | bc -l)" $(($1 - r0)))
+"
     else
         loop_lines="no loop device here ($(head -n 1 "$tmp/err")): skipped"
     fi
