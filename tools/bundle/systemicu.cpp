@@ -92,8 +92,9 @@ bool OpenSystems(Icu& icu, int version)
 }
 
 // The ICU already loaded, else the newest the loader finds, else the disc's own in icu/ beside
-// this program's folder. Where there is none at all the program ends as the loader would end it for
-// a missing library, so that the disc's autorun starts the browser on the disc's own Qt and ICU.
+// this program's folder. Where there is none at all the program ends as the loader would end
+// it for a missing library, so that the disc's autorun starts the browser on the disc's own Qt
+// and ICU.
 const Icu& TheIcu()
 {
     static const Icu icu = [] {
