@@ -14,17 +14,10 @@ usage="usage: run_autorun.sh AUTORUN DISCBROWSER"
 AUTORUN=${1:?$usage}
 DISCBROWSER=${2:?$usage}
 
-failures=0
-fail()
-{
-    echo "autorun: FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-ok() { echo "autorun: ok: $*"; }
+NAME=autorun
+. "$(dirname "$0")/checks.sh"
 
 [ -x "$AUTORUN" ] || { echo "autorun: no autorun at $AUTORUN" >&2; exit 1; }
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/autorun-test.XXXXXX") || exit 1
-trap 'rm -rf "$tmp"' EXIT
 
 ours=$("$DISCBROWSER" --version) || { echo "autorun: $DISCBROWSER --version failed" >&2; exit 1; }
 carried=$(sed -n "s/^version='\\(.*\\)'\$/\\1/p" "$AUTORUN")
@@ -91,13 +84,18 @@ started()
     echo "$which"
 }
 
+# expect_started WHAT GOT EXPECTED: the case WHAT started GOT, which must be EXPECTED.
+expect_started()
+{
+    if [ "$2" = "$3" ]; then ok "$1: $2"; else fail "$1: $2, not $3"; fi
+}
+
 with_installed="$tmp/bin:/usr/bin:/bin"
 # disc's version | the installed one's answer | its status | the browser started
 while IFS='|' read -r version answer status expected; do
     [ -n "$version" ] || continue
     got=$(started "$version" "$answer" "$status" "$with_installed")
-    what="disc $version, installed answers '$answer' (status $status)"
-    if [ "$got" = "$expected" ]; then ok "$what: $got"; else fail "$what: $got, not $expected"; fi
+    expect_started "disc $version, installed answers '$answer' (status $status)" "$got" "$expected"
 done <<'CASES'
 1.9|discbrowser 1.9|0|installed
 1.9|discbrowser 1.10|0|installed
@@ -136,8 +134,7 @@ fi
 while IFS='|' read -r path qt expected; do
     [ -n "$path" ] || continue
     got=$(started 1.9 "discbrowser 1.9" 0 "$path" "$qt")
-    what="PATH $path, the system's Qt answers $qt"
-    if [ "$got" = "$expected" ]; then ok "$what: $got"; else fail "$what: $got, not $expected"; fi
+    expect_started "PATH $path, the system's Qt answers $qt" "$got" "$expected"
 done <<CASES
 /usr/bin:/bin|0|disc-on-system-qt
 /usr/bin:/bin|3|disc
@@ -172,8 +169,7 @@ without_widgets=$(fake_qt without-widgets "$qt_built.0" libQt6Widgets.so.6)
 # LD_LIBRARY_PATH | the browser started
 while IFS='|' read -r library_path expected; do
     got=$(started 1.9 "" 0 /usr/bin:/bin 0 "$library_path")
-    what="Qt $qt_built built, LD_LIBRARY_PATH '$library_path'"
-    if [ "$got" = "$expected" ]; then ok "$what: $got"; else fail "$what: $got, not $expected"; fi
+    expect_started "Qt $qt_built built, LD_LIBRARY_PATH '$library_path'" "$got" "$expected"
 done <<CASES
 $same|disc-on-system-qt
 $later|disc-on-system-qt
@@ -222,8 +218,4 @@ for signal in TERM INT HUP; do
     fi
 done
 
-if [ "$failures" -ne 0 ]; then
-    echo "autorun: $failures check(s) failed" >&2
-    exit 1
-fi
-echo "autorun: all checks passed"
+finish

@@ -17,22 +17,14 @@ CATALOGUE_TESTS=${3:?$usage}
 DISCCHECK=${4:?$usage}
 DISC=${5:?$usage}
 
-failures=0
-fail()
-{
-    echo "icudata: FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-ok() { echo "icudata: ok: $*"; }
+NAME=icudata
+. "$(dirname "$0")/checks.sh"
 
 library=$(ls "$TRIMMED"/libicudata.so.* 2>/dev/null | head -n 1)
 [ -f "$library" ] || { echo "icudata: no cut-down libicudata in $TRIMMED" >&2; exit 1; }
 for list in collation-locales.txt converters.txt; do
     [ -s "$TRIMMED/$list" ] || { echo "icudata: no $list in $TRIMMED" >&2; exit 1; }
 done
-
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/icudata-test.XXXXXX") || exit 1
-trap 'rm -rf "$tmp"' EXIT
 
 # uses_trimmed PROGRAM: the loader, asked as ldd asks it, resolves PROGRAM's libicudata to the
 # cut-down one.
@@ -121,8 +113,4 @@ for lang in C ru_RU.UTF-8 en_US.UTF-8 de_DE.UTF-8; do
     done
 done
 
-if [ "$failures" -ne 0 ]; then
-    echo "icudata: $failures check(s) failed" >&2
-    exit 1
-fi
-echo "icudata: all checks passed"
+finish

@@ -16,16 +16,8 @@ TESTS=${1:?$usage}
 TRIMMED=${2:?$usage}
 HIDE_SYSTEM="$(cd "$(dirname "$0")/../e2e" && pwd)/hidesystem.sh"
 
-failures=0
-fail()
-{
-    echo "systemicu: FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-ok() { echo "systemicu: ok: $*"; }
-
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/systemicu-test.XXXXXX") || exit 1
-trap 'rm -rf "$tmp"' EXIT
+NAME=systemicu
+. "$(dirname "$0")/checks.sh"
 
 if LD_TRACE_LOADED_OBJECTS=1 "$TESTS" 2>&1 | grep -q libicu; then
     fail "the program links an ICU library: $(LD_TRACE_LOADED_OBJECTS=1 "$TESTS" | grep libicu)"
@@ -76,8 +68,4 @@ else
     echo "systemicu: no mount namespace here: the system's ICU cannot be hidden, not tried"
 fi
 
-if [ "$failures" -ne 0 ]; then
-    echo "systemicu: $failures check(s) failed" >&2
-    exit 1
-fi
-echo "systemicu: all checks passed"
+finish
