@@ -253,23 +253,36 @@ take_reference()
 # System libraries a bundled browser must not use: Qt, ICU, libjpeg.
 OWN_LIBRARIES='/(libqt6[^/]*|libicu[^/]*|libjpeg[^/]*)$|/plugins/'
 
+# mapped PID: the files the process has mapped, one per line, in $maps; fails when none.
+mapped()
+{
+    maps=$(awk '$6 ~ /^\// { print $6 }' "/proc/$1/maps" | sort -u)
+    [ -n "$maps" ] || { echo "e2e: nothing mapped by $1" >&2; return 1; }
+}
+
+# has_loaded NAME [FOLDER]: $maps holds a library or plugin whose file name starts with NAME (an
+# extended regular expression, any letter case), from below FOLDER when it is given.
+has_loaded()
+{
+    printf '%s\n' "$maps" | grep -F "${2:+$2/}" | grep -i -q -E "/$1[^/]*\$" || {
+        echo "e2e: $1 not loaded${2:+ from $2}" >&2
+        return 1
+    }
+}
+
 # loaded_from PID FOLDER: every Qt, ICU and libjpeg library and Qt plugin the process has
 # mapped lies under FOLDER (whatever the letter case of the names below it), and Qt's core,
 # GUI and widgets, ICU's three parts, libjpeg and the xcb platform plugin are among them.
 loaded_from()
 {
-    maps=$(awk '$6 ~ /^\// { print $6 }' "/proc/$1/maps" | sort -u)
-    [ -n "$maps" ] || { echo "e2e: nothing mapped by $1" >&2; return 1; }
+    mapped "$1" || return 1
     foreign=$(printf '%s\n' "$maps" | grep -i -E "$OWN_LIBRARIES" | grep -v -F "$2/")
     if [ -n "$foreign" ]; then
         printf 'e2e: loaded from elsewhere: %s\n' $foreign >&2
         return 1
     fi
     for lib in libqt6core libqt6gui libqt6widgets libicuuc libicui18n libicudata libjpeg libqxcb; do
-        printf '%s\n' "$maps" | grep -F "$2/" | grep -i -q "/$lib[^/]*\$" || {
-            echo "e2e: $lib not loaded from $2" >&2
-            return 1
-        }
+        has_loaded "$lib" "$2" || return 1
     done
 }
 
@@ -277,30 +290,24 @@ loaded_from()
 # plugin) and ICU, nothing of either from FOLDER, with libjpeg from FOLDER.
 on_system_qt()
 {
-    maps=$(awk '$6 ~ /^\// { print $6 }' "/proc/$1/maps" | sort -u)
-    [ -n "$maps" ] || { echo "e2e: nothing mapped by $1" >&2; return 1; }
-    ours=$(printf '%s\n' "$maps" | grep -i -E '/(libqt6[^/]*|libq[a-z]+\.so|libicu[^/]*)$' | grep -F "$2/")
+    mapped "$1" || return 1
+    ours=$(printf '%s\n' "$maps" | grep -i -E '/(libqt6[^/]*|libq[a-z]+\.so|libicu[^/]*)$' |
+        grep -F "$2/")
     if [ -n "$ours" ]; then
         printf 'e2e: Qt or ICU loaded from %s: %s\n' "$2" $ours >&2
         return 1
     fi
     for lib in libqt6core libqt6widgets 'libq(xcb|offscreen)' libicuuc libicui18n; do
-        printf '%s\n' "$maps" | grep -i -q -E "/$lib[^/]*\$" || {
-            echo "e2e: no $lib loaded" >&2
-            return 1
-        }
+        has_loaded "$lib" || return 1
     done
-    printf '%s\n' "$maps" | grep -F "$2/" | grep -i -q "/libjpeg[^/]*\$" || {
-        echo "e2e: libjpeg not loaded from $2" >&2
-        return 1
-    }
+    has_loaded libjpeg "$2"
 }
 
 # start_bare FOLDER hide|fonts|show COMMAND...: start_app with nothing of Qt in the environment,
 # and with "hide", where this test may make a mount namespace, with the system's Qt, ICU and
 # libjpeg libraries, Qt's plugins and the window's fonts hidden from COMMAND, as on a desktop
-# that has none of them; with "fonts", the window's fonts only. COMMAND keeps the process: its pid is $app_pid. Its PATH is $BARE_PATH, by
-# default /usr/bin:/bin.
+# that has none of them; with "fonts", the window's fonts only. COMMAND keeps the process: its
+# pid is $app_pid. Its PATH is $BARE_PATH, by default /usr/bin:/bin.
 HIDE_SYSTEM="$(cd "$(dirname "$0")" && pwd)/hidesystem.sh"
 can_hide_system() { unshare --mount --propagation private true 2>/dev/null; }
 start_bare()
