@@ -40,53 +40,19 @@ set -u
 
 BUILD=${1:-build}
 RUNS=${2:-5}
-MKDISC="$BUILD/bin/mkdisc"
+NAME=coldstart
 DISCBROWSER="$BUILD/bin/discbrowser"
-FIRSTFRAME="$BUILD/bench/firstframe"
-DEMO="$BUILD/demo-disc"
 BUNDLE="$BUILD/lib/discbrowser/disc-bundle"
 # A fast CD drive, for the estimate of what the bytes cost there.
 CD_BYTES_PER_S=7800000
 CD_SEEK_S=0.1
 
-for f in "$MKDISC" "$DISCBROWSER" "$FIRSTFRAME"; do
-    [ -x "$f" ] || { echo "coldstart: no $f; build first (cmake --build $BUILD)" >&2; exit 1; }
-done
-# The starts run in the disc's root.
-FIRSTFRAME=$(readlink -f "$FIRSTFRAME")
-[ -d "$DEMO/DB" ] || { echo "coldstart: no demo disc at $DEMO" >&2; exit 1; }
-for c in Xvfb xorriso; do
-    command -v $c >/dev/null || { echo "coldstart: $c is missing (scripts/bootstrap.sh)" >&2; exit 1; }
-done
-
-tmp=""
-xvfb_pid=""
-mounted=""
+[ -x "$DISCBROWSER" ] || {
+    echo "coldstart: no $DISCBROWSER; build first (cmake --build $BUILD)" >&2
+    exit 1
+}
+. "$(dirname "$0")/discstart.sh"
 loopdev=""
-cleanup()
-{
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    [ -n "$mounted" ] && umount "$mounted" 2>/dev/null
-    [ -n "$tmp" ] && { chmod -R u+w "$tmp" 2>/dev/null; rm -rf "$tmp"; }
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/coldstart-bench.XXXXXX") || exit 1
-mkdir -m 700 "$tmp/runtime"
-
-"$MKDISC" --label DEMO_DISC "$DEMO" "$tmp/demo.iso" >"$tmp/mkdisc.log" 2>&1 || {
-    cat "$tmp/mkdisc.log" >&2
-    exit 1
-}
-xorriso -osirrox on -indev "$tmp/demo.iso" -extract / "$tmp/disc" >"$tmp/xorriso.log" 2>&1 || {
-    cat "$tmp/xorriso.log" >&2
-    exit 1
-}
-
-NAME=coldstart
-. "$(dirname "$0")/xvfb.sh"
-start_xvfb
 
 # evict FOLDER: every file below FOLDER out of the page cache. Pages not yet written back would
 # stay, hence the sync first.
@@ -101,38 +67,6 @@ cached()
 {
     find "$1" -type f -exec fincore --bytes --noheadings {} + 2>/dev/null | awk '{ s += $1 } END { print s + 0 }'
 }
-
-# Where the system's Qt can be hidden: a mount namespace for each start without it.
-mkdir -p "$tmp/empty"
-if unshare --mount --propagation private true 2>/dev/null; then
-    without_qt="unshare --mount --propagation private sh $(cd "$(dirname "$0")/.." && pwd)/tests/e2e/hidesystem.sh $tmp/empty"
-    bare_name="without Qt on the system"
-else
-    without_qt=""
-    bare_name="the system's Qt not hidden (no mount namespace here)"
-fi
-
-# start ROOT HOME [PATH] [bare]: the autorun of the disc at ROOT, started as a desktop does,
-# under firstframe; with "bare", with the system's Qt hidden; prints "MS BYTES".
-start()
-{
-    mkdir -p "$2"
-    hide=""
-    [ "${4:-}" = bare ] && hide=$without_qt
-    line=$(cd "$1" && env -i DISPLAY="$DISPLAY" HOME="$2" PATH="${3:-/usr/bin:/bin}" \
-        XDG_RUNTIME_DIR="$tmp/runtime" LANG="${LANG:-C.UTF-8}" \
-        $hide "$FIRSTFRAME" --io --timeout-ms 60000 ./autorun 2>"$tmp/err") || {
-        echo "coldstart: the autorun failed: $(cat "$tmp/err")" >&2
-        exit 1
-    }
-    echo "$line" | awk '$1 == "FIRST_FRAME_MS" { ms = $2 } $1 == "READ_BYTES" { b = $2 }
-        END { if (ms == "" || b == "") exit 1; print ms, b }' || {
-        echo "coldstart: unexpected output: $line" >&2
-        exit 1
-    }
-}
-
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 disc="$tmp/disc"
 dev=$(df --output=source "$disc" | tail -n 1)
