@@ -138,11 +138,6 @@ std::string WhatItIs(const catalogue::ResolvedDiscPath& r)
 
 } // namespace
 
-const std::vector<Rule>& Rules()
-{
-    return kRules;
-}
-
 const Rule* FindRule(std::string_view name)
 {
     for (const Rule& r : kRules)
@@ -324,11 +319,10 @@ private:
         for (size_t i = 0; i < lines.size(); ++i) {
             const auto record = catalogue::ContentRecord::Split(lines[i]);
             if (record.fieldCount > kLineFields && record.Category() != 0 && !dropped[i]) {
-                // Where field 5 begins: after the fourth "@".
-                size_t cut = 0;
-                for (int k = 0; k < kLineFields; ++k)
-                    cut = lines[i].find('@', k == 0 ? 0 : cut + 1);
-                // Separators alone at the end of the line lose nothing.
+                // Field 5 begins after the "@" that ends the description. Separators alone at
+                // the end of the line lose nothing.
+                const size_t cut = static_cast<size_t>(record.description.data() +
+                                                       record.description.size() - lines[i].data());
                 const std::string_view lost = lines[i].substr(cut + 1);
                 if (lost.find_first_not_of('@') != std::string_view::npos)
                     AtLine(origins[i], "extra-field",
@@ -571,10 +565,9 @@ std::vector<Diagnostic> CheckDisc(const std::filesystem::path& root, const Pictu
 std::optional<PictureProblem> CheckPicture(std::span<const std::uint8_t> file)
 {
     try {
-        const auto header = platform::ReadJpegHeader(file);
-        // The screenshot window decodes it at full size; a picture past the cap never shows.
-        platform::CheckDecodedSize(header.width, header.height);
-        // The smallest scale still runs the whole entropy decoder, so damage shows.
+        // The smallest scale still runs the whole entropy decoder, so damage shows. The decoder
+        // holds the picture's full size to the cap before it decodes at any scale: one the
+        // screenshot window would refuse is refused here too.
         const auto picture = platform::DecodeJpegScaled(file, 1, 1);
         if (picture.damage.empty()) return std::nullopt;
         std::string message = "damaged JPEG picture data: " + picture.damage;
@@ -696,8 +689,8 @@ std::string SarifLog(const std::vector<Diagnostic>& diagnostics, const std::file
         if (k > 0) out += ',';
         out += "{\"ruleId\":";
         AppendJsonString(out, d.rule);
-        for (size_t r = 0; r < kRules.size(); ++r)
-            if (kRules[r].name == d.rule) out += ",\"ruleIndex\":" + std::to_string(r);
+        if (const Rule* r = FindRule(d.rule))
+            out += ",\"ruleIndex\":" + std::to_string(r - kRules.data());
         out += ",\"level\":\"";
         out += level(d.severity);
         out += "\",\"message\":{\"text\":";

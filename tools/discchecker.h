@@ -25,10 +25,7 @@ struct Rule
     std::string_view summary; // one sentence for a tool's list of rules
 };
 
-// Every kind of problem disccheck and mkdisc report, errors first.
-const std::vector<Rule>& Rules();
-
-// The rule of that name, or null.
+// The rule of that name among every kind of problem disccheck and mkdisc report, or null.
 const Rule* FindRule(std::string_view name);
 
 struct Diagnostic
@@ -37,7 +34,7 @@ struct Diagnostic
     int line = 0;     // 0 when no line applies
     Severity severity = Severity::Warning;
     std::string message;
-    std::string_view rule = {}; // a name from Rules()
+    std::string_view rule = {}; // a rule's name, as FindRule() finds it
 };
 
 // What is wrong with a picture file: an error when it does not decode at all, a warning when it
