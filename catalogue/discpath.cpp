@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <system_error>
 #include <unicode/ucasemap.h>
@@ -165,14 +166,21 @@ ResolvedDiscPath DiscPathResolver::Look(std::string relative, bool otherCase) co
 
 ResolvedDiscPath DiscPathResolver::Resolve(std::string_view windowsPath)
 {
-    const std::lock_guard lock(mutex_);
-    if (const auto it = found_.find(windowsPath); it != found_.end()) {
-        ResolvedDiscPath again = Look(it->second.relative, it->second.otherCase);
+    // A path found before is asked of the disc again outside the lock, which the root's opens
+    // do not need: the window's thread never waits on the preview thread's look at the disc.
+    std::optional<Found> known;
+    {
+        const std::lock_guard lock(mutex_);
+        if (const auto it = found_.find(windowsPath); it != found_.end()) known = it->second;
+    }
+    if (known) {
+        ResolvedDiscPath again = Look(known->relative, known->otherCase);
         if (again.status != DiscPathStatus::Missing && again.status != DiscPathStatus::OutsideDisc)
             return again;
-        // Gone since, or it now leads elsewhere: looked for afresh, maybe in other letter case.
-        found_.erase(it);
     }
+    const std::lock_guard lock(mutex_);
+    // Gone since, or it now leads elsewhere: looked for afresh, maybe in other letter case.
+    if (const auto it = found_.find(windowsPath); known && it != found_.end()) found_.erase(it);
     ResolvedDiscPath result = Search(windowsPath);
     if (result.status == DiscPathStatus::Found || result.status == DiscPathStatus::FoundOtherCase)
         found_.emplace(std::string(windowsPath),
@@ -194,30 +202,27 @@ ResolvedDiscPath DiscPathResolver::Search(std::string_view windowsPath)
     }
 
     // As written, in one open; most paths are.
-    const std::vector<std::string_view> steps = Steps(windowsPath);
-    std::string written;
-    for (const auto step : steps)
-        written = Joined(written, step);
+    const std::string written = DisplayPath(windowsPath);
     result = Look(written, false);
     if (result.status != DiscPathStatus::Missing) return result;
 
     // Step by step, each missing name looked for in its folder's listing ignoring letter case.
     bool otherCase = false;
     std::string relative;
-    for (const auto step : steps) {
+    for (const auto step : Steps(windowsPath)) {
         std::string next = Joined(relative, step);
         const BeneathOpen opened = root_.Open(next, O_PATH);
-        if (opened.offDisc) return Look(std::move(next), otherCase);
+        if (opened.offDisc) {
+            result.status = DiscPathStatus::OutsideDisc;
+            result.relative = std::move(next);
+            return result;
+        }
         if (!opened) {
             const std::string folded = FoldCase(step);
             const auto& entries = ListingOf(relative).entries;
             const auto match = std::find_if(entries.begin(), entries.end(),
                                             [&](const auto& e) { return e.first == folded; });
-            if (match == entries.end()) {
-                // Still the answer for the path as written: missing.
-                result.relative = DisplayPath(windowsPath);
-                return result;
-            }
+            if (match == entries.end()) return result; // still the answer as written: missing
             next = Joined(relative, match->second);
             otherCase = true;
         }
@@ -225,7 +230,7 @@ ResolvedDiscPath DiscPathResolver::Search(std::string_view windowsPath)
     }
     result = Look(std::move(relative), otherCase);
     // Named in other letter case, but gone or moved off the disc since the folder was listed.
-    if (result.status == DiscPathStatus::Missing) result.relative = DisplayPath(windowsPath);
+    if (result.status == DiscPathStatus::Missing) result.relative = written;
     return result;
 }
 
