@@ -131,10 +131,22 @@ fs::path DiscRoot::Where() const
     const ssize_t n = ::readlink(self.c_str(), link, sizeof link);
     if (n <= 0 || n == static_cast<ssize_t>(sizeof link) || link[0] != '/')
         return named_; // no /proc: the place it was opened at
-    const std::string_view where(link, static_cast<size_t>(n));
-    // A folder deleted since has no place; another may stand at its name by now.
-    if (where.ends_with(" (deleted)")) return {};
-    return fs::path(std::string(where));
+    const std::string where(link, static_cast<size_t>(n));
+    // A folder deleted since has no place, and the kernel says so by adding " (deleted)";
+    // another may stand at its name by now. A real folder's name may end in the same words:
+    // that name still leads to this very folder.
+    if (where.ends_with(" (deleted)")) {
+        struct stat held
+        {
+        };
+        struct stat named
+        {
+        };
+        if (::fstat(root_.get(), &held) != 0 || ::stat(where.c_str(), &named) != 0 ||
+            held.st_dev != named.st_dev || held.st_ino != named.st_ino)
+            return {};
+    }
+    return fs::path(where);
 }
 
 BeneathOpen DiscRoot::Open(std::string_view relative, int flags) const

@@ -208,9 +208,26 @@ TEST_P(BeneathTest, TheDiscFolderMovedOrDeleted)
 
     fs::remove_all(moved);
     EXPECT_EQ(folder.Root().Where(), fs::path());
+    // Not even a folder at the name the kernel gives the deleted one.
+    fs::create_directories(moved.string() + " (deleted)");
+    EXPECT_EQ(folder.Root().Where(), fs::path());
     EXPECT_EQ(folder.Resolve(".\\DB\\Menu.mob").status, DiscPathStatus::Missing);
     EXPECT_EQ(folder.Resolve(".\\db\\menu.mob").status, DiscPathStatus::Missing);
     EXPECT_THROW(folder.Read(menu, 100), catalogue::FileReadError);
+}
+
+// A disc folder whose own name ends in the words the kernel adds to a deleted one is no
+// deleted folder: its files are found where they are.
+TEST_P(BeneathTest, AFolderNamedAsIfDeleted)
+{
+    const fs::path named = outside.Root() / "My Disc (deleted)";
+    fs::rename(disc.Root(), named);
+    catalogue::FolderDisc folder(named, GetParam());
+    EXPECT_EQ(folder.Root().Where(), fs::canonical(named));
+    const auto menu = folder.Resolve(".\\DB\\Menu.mob");
+    ASSERT_EQ(menu.status, DiscPathStatus::Found);
+    EXPECT_EQ(menu.path, fs::canonical(named) / "DB/Menu.mob");
+    fs::rename(named, disc.Root());
 }
 
 // A named pipe on the disc, reached directly or through a link, is found as something other
