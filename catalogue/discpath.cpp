@@ -151,11 +151,12 @@ ResolvedDiscPath DiscPathResolver::Look(std::string relative, bool otherCase) co
 {
     ResolvedDiscPath result;
     const BeneathOpen opened = root_.Open(relative, O_PATH);
-    if (opened) {
+    // A disc folder deleted since holds nothing, whatever stands at its name now.
+    const fs::path where = opened ? root_.Where() : fs::path();
+    if (opened && !where.empty()) {
         result.status = otherCase ? DiscPathStatus::FoundOtherCase : DiscPathStatus::Found;
         result.kind = KindOf(opened.fd);
-        const fs::path where = root_.Where();
-        if (!where.empty()) result.path = relative.empty() ? where : where / relative;
+        result.path = relative.empty() ? where : where / relative;
     } else {
         // A link that leads off the disc: what lies there is not ours.
         result.status = opened.offDisc ? DiscPathStatus::OutsideDisc : DiscPathStatus::Missing;

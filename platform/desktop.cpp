@@ -66,26 +66,32 @@ bool DiscFiles::FileExists(std::string_view windowsPath)
 
 catalogue::FileBytes DiscFiles::ReadFile(std::string_view windowsPath, std::size_t cap)
 {
-    const auto r = Resolve(windowsPath);
+    return ReadFile(Resolve(windowsPath), cap);
+}
+
+catalogue::FileBytes DiscFiles::ReadFile(const catalogue::ResolvedDiscPath& file, std::size_t cap)
+{
     // What is off the disc is as missing as what is nowhere.
-    if (!Found(r)) throw catalogue::FileReadError(catalogue::FileReadFailure::Missing, ENOENT);
+    if (!Found(file)) throw catalogue::FileReadError(catalogue::FileReadFailure::Missing, ENOENT);
     // A folder or a pipe of that name: the read itself refuses it, and says which.
-    return Read(r, cap);
+    return Read(file, cap);
 }
 
 std::optional<fs::path> DiscFiles::FilePath(std::string_view windowsPath)
 {
-    const auto r = Resolve(windowsPath);
-    // No path: the disc's folder was deleted, and whatever stands at its name now is not it.
-    if (!Found(r) || r.kind != DiscEntryKind::File || r.path.empty()) return std::nullopt;
-    return r.path;
+    return FilePath(Resolve(windowsPath));
+}
+
+std::optional<fs::path> DiscFiles::FilePath(const catalogue::ResolvedDiscPath& file)
+{
+    if (!Found(file) || file.kind != DiscEntryKind::File) return std::nullopt;
+    return file.path;
 }
 
 std::optional<fs::path> DiscFiles::OpenTarget(std::string_view windowsPath)
 {
     const auto r = Resolve(windowsPath);
-    if (!Found(r) || (r.kind != DiscEntryKind::File && r.kind != DiscEntryKind::Folder) ||
-        r.path.empty())
+    if (!Found(r) || (r.kind != DiscEntryKind::File && r.kind != DiscEntryKind::Folder))
         return std::nullopt;
     return r.path;
 }
@@ -146,10 +152,11 @@ namespace {
 void UseDiscPicture(DiscFiles& files, std::string_view windowsPath,
                     const std::function<void(std::span<const std::uint8_t>)>& use)
 {
-    const auto file = files.FilePath(windowsPath);
+    const auto resolved = files.Resolve(windowsPath);
+    const auto file = files.FilePath(resolved);
     UsePictureFile(
         file ? file->string() : catalogue::DisplayPath(windowsPath),
-        [&] { return files.ReadFile(windowsPath, kMaxFileBytes); }, use);
+        [&] { return files.ReadFile(resolved, kMaxFileBytes); }, use);
 }
 
 } // namespace

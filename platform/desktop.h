@@ -74,6 +74,10 @@ public:
     // The absolute path of the file or folder to hand to the Opener. Pipes, devices and
     // sockets are refused: opening one would only hang the program that reads it.
     std::optional<std::filesystem::path> OpenTarget(std::string_view windowsPath);
+    // ReadFile() and FilePath() of what Resolve() has found already: one look at the disc for
+    // both.
+    catalogue::FileBytes ReadFile(const catalogue::ResolvedDiscPath& file, std::size_t cap);
+    std::optional<std::filesystem::path> FilePath(const catalogue::ResolvedDiscPath& file);
 };
 
 // The disc's files in the disc's folder, held open from the start: every file is opened
