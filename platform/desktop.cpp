@@ -139,12 +139,6 @@ QImage Adopt(DecodedPicture&& picture)
 
 } // namespace
 
-QImage LoadPreview(const fs::path& file, QSize minimumSize)
-{
-    return Adopt(DecodeJpegFileScaled(file, std::max(0, minimumSize.width()),
-                                      std::max(0, minimumSize.height())));
-}
-
 namespace {
 
 // A disc file as UsePictureFile reads it: its name for messages is its absolute path where it

@@ -97,16 +97,12 @@ private:
     catalogue::FolderDisc folder_;
 };
 
-// The preview: decoded at the smallest DCT scale whose picture still covers `minimumSize`, or
-// at full size when the picture is smaller than that. Throws PictureError when the file does
-// not decode at all; damaged picture data comes out grey where it is lost, without a word
-// (disccheck tells the disc's author).
-QImage LoadPreview(const std::filesystem::path& file, QSize minimumSize);
-
 // The preview of the picture at a disc path, read through `files` once: its header first, then
-// the picture decoded as small as `sizeFor` (given the picture's full size) allows; `full` gets
-// the full size. Throws PictureError whose message starts with the file's path, as the file
-// functions do.
+// the picture decoded at the smallest DCT scale whose picture still covers what `sizeFor`
+// (given the picture's full size) asks for, or at full size when the picture is smaller; `full`
+// gets the full size. Throws PictureError whose message starts with the file's path when the
+// file does not decode at all; damaged picture data comes out grey where it is lost, without a
+// word (disccheck tells the disc's author).
 QImage LoadPreviewFitting(DiscFiles& files, std::string_view windowsPath,
                           const std::function<QSize(QSize)>& sizeFor, QSize& full);
 

@@ -388,20 +388,6 @@ void UsePictureFile(const std::string& name, const std::function<catalogue::File
     }
 }
 
-namespace {
-
-// A picture file from the file system, through UsePictureFile.
-template <class Work> auto WithFile(const std::filesystem::path& path, Work work)
-{
-    decltype(work(std::span<const std::uint8_t>())) result;
-    UsePictureFile(
-        path.string(), [&] { return catalogue::ReadWholeFile(path, kMaxFileBytes); },
-        [&](std::span<const std::uint8_t> bytes) { result = work(bytes); });
-    return result;
-}
-
-} // namespace
-
 void CheckDecodedSize(int width, int height)
 {
     const auto bytes = static_cast<unsigned long long>(width < 0 ? 0 : width) *
@@ -447,24 +433,6 @@ DecodedPicture DecodeJpeg(std::span<const std::uint8_t> bytes)
 DecodedPicture DecodeJpegScaled(std::span<const std::uint8_t> bytes, int minWidth, int minHeight)
 {
     return Decode(bytes, true, minWidth, minHeight);
-}
-
-JpegHeader ReadJpegFileHeader(const std::filesystem::path& path)
-{
-    return WithFile(path,
-                    [](std::span<const std::uint8_t> bytes) { return ReadJpegHeader(bytes); });
-}
-
-DecodedPicture DecodeJpegFile(const std::filesystem::path& path)
-{
-    return WithFile(path, [](std::span<const std::uint8_t> bytes) { return DecodeJpeg(bytes); });
-}
-
-DecodedPicture DecodeJpegFileScaled(const std::filesystem::path& path, int minWidth, int minHeight)
-{
-    return WithFile(path, [=](std::span<const std::uint8_t> bytes) {
-        return DecodeJpegScaled(bytes, minWidth, minHeight);
-    });
 }
 
 } // namespace platform

@@ -12,7 +12,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <span>
 #include <stdexcept>
@@ -128,15 +127,8 @@ std::string PictureReadMessage(const catalogue::FileReadError& error);
 
 // Hands the bytes that `read` gives (a whole picture file, read under kMaxFileBytes) to `use`.
 // Whatever fails, the read (a catalogue::FileReadError) or the picture (a PictureError), comes
-// out as a PictureError whose message starts with `name` and ": ", as from the file functions
-// below, which are this over the file system.
+// out as a PictureError whose message starts with `name` and ": ".
 void UsePictureFile(const std::string& name, const std::function<catalogue::FileBytes()>& read,
                     const std::function<void(std::span<const std::uint8_t>)>& use);
-
-// ReadJpegHeader, DecodeJpeg and DecodeJpegScaled on a file of at most kMaxFileBytes; the
-// PictureError's message starts with the file's path.
-JpegHeader ReadJpegFileHeader(const std::filesystem::path& path);
-DecodedPicture DecodeJpegFile(const std::filesystem::path& path);
-DecodedPicture DecodeJpegFileScaled(const std::filesystem::path& path, int minWidth, int minHeight);
 
 } // namespace platform

@@ -264,6 +264,15 @@ TEST(WebUrlTest, OnlyHttpAndHttps)
 }
 
 // A picture whose left half is red and right half blue, written to a temporary file.
+// The preview of the picture `name` on the disc in `root`, decoded to cover `frame`.
+QImage PreviewOf(const fs::path& root, std::string_view name, QSize frame)
+{
+    platform::DiscFolder disc(root);
+    QSize full;
+    return platform::LoadPreviewFitting(
+        disc, name, [frame](QSize) { return frame; }, full);
+}
+
 class PictureFile
 {
 public:
@@ -273,14 +282,15 @@ public:
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 image.Set(x, y, x < width / 2 ? 255 : 0, 0, x < width / 2 ? 0 : 255);
-        path_ = disc_.Root() / "picture.jpg";
-        demo::WriteBytes(path_, demo::EncodeJpeg(image, {.quality = 95}));
+        demo::WriteBytes(disc_.Root() / "picture.jpg", demo::EncodeJpeg(image, {.quality = 95}));
     }
-    const fs::path& Path() const { return path_; }
+    // The disc that holds it, as "picture.jpg".
+    const fs::path& Root() const { return disc_.Root(); }
+    // Its preview, as the window asks for one to cover `frame`.
+    QImage Preview(QSize frame) const { return PreviewOf(Root(), "picture.jpg", frame); }
 
 private:
     testsupport::TempDisc disc_;
-    fs::path path_;
 };
 
 bool IsNear(QRgb pixel, int r, int g, int b)
@@ -327,7 +337,7 @@ TEST(LoadPreviewTest, SmallestScaleThatCoversTheFrame)
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " in " +
                      std::to_string(c.frame.width()) + "x" + std::to_string(c.frame.height()));
         const PictureFile file(c.width, c.height);
-        const QImage preview = platform::LoadPreview(file.Path(), c.frame);
+        const QImage preview = file.Preview(c.frame);
         EXPECT_EQ(preview.width(), c.want.width());
         EXPECT_EQ(preview.height(), c.want.height());
         EXPECT_TRUE(RedThenBlue(preview));
@@ -337,7 +347,7 @@ TEST(LoadPreviewTest, SmallestScaleThatCoversTheFrame)
 TEST(LoadFullPictureTest, OwnSizeAndColours)
 {
     const PictureFile file(640, 480);
-    DiscFolder folder(file.Path().parent_path());
+    DiscFolder folder(file.Root());
     QImage copy;
     {
         const QImage picture = platform::LoadFullPicture(folder, "picture.jpg");
@@ -382,16 +392,15 @@ TEST(LoadFullPictureTest, TrickyFiles)
     DiscFolder data(kData);
     for (const auto& [name, good] : cases) {
         SCOPED_TRACE(name);
-        const fs::path path = kData / name;
         if (good) {
             const QImage full = platform::LoadFullPicture(data, name);
             EXPECT_EQ(full.size(), QSize(48, 32));
             EXPECT_EQ(full.format(), QImage::Format_RGB32);
-            const QImage preview = platform::LoadPreview(path, {12, 8});
+            const QImage preview = PreviewOf(kData, name, {12, 8});
             EXPECT_EQ(preview.size(), QSize(12, 8)); // 2/8
         } else {
             EXPECT_THROW(platform::LoadFullPicture(data, name), platform::PictureError);
-            EXPECT_THROW(platform::LoadPreview(path, {12, 8}), platform::PictureError);
+            EXPECT_THROW(PreviewOf(kData, name, {12, 8}), platform::PictureError);
         }
     }
 }

@@ -1,6 +1,7 @@
 // The picture decoder on the tricky files of tests/data/ (made by
 // tests/data/make_test_pictures.cpp) and on pictures encoded here with the project's encoder.
 
+#include "catalogue/wholefile.h"
 #include "demo/jpegwriter.h"
 #include "platform/jpegdecoder.h"
 
@@ -15,6 +16,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <span>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -24,6 +26,35 @@ namespace {
 using platform::DecodedPicture;
 using platform::JpegColourModel;
 using platform::PictureError;
+
+// The decoder's functions on a picture file, as the program reads one: at most kMaxFileBytes,
+// the PictureError's message starting with the file's path.
+template <class Work> auto OnFile(const std::filesystem::path& path, Work work)
+{
+    decltype(work(std::span<const std::uint8_t>())) result;
+    platform::UsePictureFile(
+        path.string(), [&] { return catalogue::ReadWholeFile(path, platform::kMaxFileBytes); },
+        [&](std::span<const std::uint8_t> bytes) { result = work(bytes); });
+    return result;
+}
+
+platform::JpegHeader HeaderOfFile(const std::filesystem::path& path)
+{
+    return OnFile(path,
+                  [](std::span<const std::uint8_t> b) { return platform::ReadJpegHeader(b); });
+}
+
+DecodedPicture DecodeFile(const std::filesystem::path& path)
+{
+    return OnFile(path, [](std::span<const std::uint8_t> b) { return platform::DecodeJpeg(b); });
+}
+
+DecodedPicture DecodeFileScaled(const std::filesystem::path& path, int minWidth, int minHeight)
+{
+    return OnFile(path, [=](std::span<const std::uint8_t> b) {
+        return platform::DecodeJpegScaled(b, minWidth, minHeight);
+    });
+}
 
 const std::filesystem::path kData = TEST_DATA_DIR;
 
@@ -211,11 +242,11 @@ TEST_P(PictureFileTest, HeaderReaderGivesTheSizeOrSaysWhatIsWrong)
 {
     const PictureFileCase& c = GetParam();
     if (c.headerError) {
-        EXPECT_TRUE(ThrowsSaying([&] { platform::ReadJpegFileHeader(Path()); }, c.headerError,
-                                 Path().string() + ": "));
+        EXPECT_TRUE(
+            ThrowsSaying([&] { HeaderOfFile(Path()); }, c.headerError, Path().string() + ": "));
         return;
     }
-    const platform::JpegHeader header = platform::ReadJpegFileHeader(Path());
+    const platform::JpegHeader header = HeaderOfFile(Path());
     EXPECT_EQ(header.width, c.width);
     EXPECT_EQ(header.height, c.height);
     EXPECT_EQ(header.colourModel, c.colourModel);
@@ -229,11 +260,11 @@ TEST_P(PictureFileTest, HeaderReaderGivesTheSizeOrSaysWhatIsWrong)
 TEST_P(PictureFileTest, FullSizeDecodeGivesThePictureOrSaysWhatIsWrong)
 {
     if (DecodeError()) {
-        EXPECT_TRUE(ThrowsSaying([&] { platform::DecodeJpegFile(Path()); }, DecodeError(),
-                                 Path().string() + ": "));
+        EXPECT_TRUE(
+            ThrowsSaying([&] { DecodeFile(Path()); }, DecodeError(), Path().string() + ": "));
         return;
     }
-    const DecodedPicture picture = platform::DecodeJpegFile(Path());
+    const DecodedPicture picture = DecodeFile(Path());
     ExpectPicture(picture, 48, 32);
 
     // A decoder that stops after the first scan of a progressive file, or fills with grey, loses
@@ -254,11 +285,11 @@ TEST_P(PictureFileTest, ScaledDecodeGivesThePreviewOrSaysWhatIsWrong)
 {
     // A 12 x 8 frame takes 2/8 of 48 x 32.
     if (DecodeError()) {
-        EXPECT_TRUE(ThrowsSaying([&] { platform::DecodeJpegFileScaled(Path(), 12, 8); },
-                                 DecodeError(), Path().string() + ": "));
+        EXPECT_TRUE(ThrowsSaying([&] { DecodeFileScaled(Path(), 12, 8); }, DecodeError(),
+                                 Path().string() + ": "));
         return;
     }
-    ExpectPicture(platform::DecodeJpegFileScaled(Path(), 12, 8), 12, 8);
+    ExpectPicture(DecodeFileScaled(Path(), 12, 8), 12, 8);
 }
 
 TEST_P(PictureFileTest, DecodingFromMemoryAgreesWithTheFile)
@@ -544,14 +575,13 @@ TEST(ScanCap, RefusesTheLargePictureWithSixHundredNinetyFourScans)
 {
     const auto path = kCorpora / "progressive-694-scans.jpg";
     if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is missing";
-    const platform::JpegHeader header = platform::ReadJpegFileHeader(path);
+    const platform::JpegHeader header = HeaderOfFile(path);
     EXPECT_EQ(header.width, 8192);
     EXPECT_EQ(header.height, 8192);
     EXPECT_TRUE(header.progressive);
     const std::string prefix = path.string() + ": ";
-    EXPECT_TRUE(ThrowsSaying([&] { platform::DecodeJpegFileScaled(path, 292, 217); },
-                             "too many scans", prefix));
-    EXPECT_TRUE(ThrowsSaying([&] { platform::DecodeJpegFile(path); }, "too many scans", prefix));
+    EXPECT_TRUE(ThrowsSaying([&] { DecodeFileScaled(path, 292, 217); }, "too many scans", prefix));
+    EXPECT_TRUE(ThrowsSaying([&] { DecodeFile(path); }, "too many scans", prefix));
 }
 
 // What a decode gave: a picture of the size the header promised, or an error worth showing.
@@ -688,11 +718,9 @@ TEST_F(PictureFileReadTest, SaysWhyAFileCannotBeRead)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.string());
         const std::string prefix = c.path.string() + ": ";
-        EXPECT_TRUE(
-            ThrowsSaying([&] { platform::ReadJpegFileHeader(c.path); }, c.expected, prefix));
-        EXPECT_TRUE(ThrowsSaying([&] { platform::DecodeJpegFile(c.path); }, c.expected, prefix));
-        EXPECT_TRUE(ThrowsSaying([&] { platform::DecodeJpegFileScaled(c.path, 1, 1); }, c.expected,
-                                 prefix));
+        EXPECT_TRUE(ThrowsSaying([&] { HeaderOfFile(c.path); }, c.expected, prefix));
+        EXPECT_TRUE(ThrowsSaying([&] { DecodeFile(c.path); }, c.expected, prefix));
+        EXPECT_TRUE(ThrowsSaying([&] { DecodeFileScaled(c.path, 1, 1); }, c.expected, prefix));
     }
 }
 
@@ -700,8 +728,7 @@ TEST_F(PictureFileReadTest, ReadsAFileExactlyAtTheCap)
 {
     const auto path = ZeroFile("at-the-cap.jpg", platform::kMaxFileBytes);
     // Read whole: the decoder then says what the bytes are.
-    EXPECT_TRUE(ThrowsSaying([&] { platform::DecodeJpegFile(path); },
-                             "Not a JPEG file: starts with 0x00 0x00"));
+    EXPECT_TRUE(ThrowsSaying([&] { DecodeFile(path); }, "Not a JPEG file: starts with 0x00 0x00"));
 }
 
 TEST_F(PictureFileReadTest, SaysWhenAFileMayNotBeRead)
@@ -709,8 +736,8 @@ TEST_F(PictureFileReadTest, SaysWhenAFileMayNotBeRead)
     const auto path = ZeroFile("unreadable.jpg", 10);
     std::filesystem::permissions(path, std::filesystem::perms::none);
     if (std::ifstream(path).good()) GTEST_SKIP() << "running as root: permissions do not apply";
-    EXPECT_TRUE(ThrowsSaying([&] { platform::DecodeJpegFile(path); },
-                             "cannot open: Permission denied", path.string() + ": "));
+    EXPECT_TRUE(ThrowsSaying([&] { DecodeFile(path); }, "cannot open: Permission denied",
+                             path.string() + ": "));
 }
 
 } // namespace
