@@ -86,6 +86,24 @@ size_t Utf8SequenceLength(std::string_view s, size_t i)
     return 0;
 }
 
+char32_t Utf8CodePoint(std::string_view s, size_t i, size_t n)
+{
+    const auto b = [&](size_t k) {
+        return static_cast<char32_t>(static_cast<unsigned char>(s[k]));
+    };
+    switch (n) {
+    case 1:
+        return b(i);
+    case 2:
+        return ((b(i) & 0x1F) << 6) | (b(i + 1) & 0x3F);
+    case 3:
+        return ((b(i) & 0x0F) << 12) | ((b(i + 1) & 0x3F) << 6) | (b(i + 2) & 0x3F);
+    default:
+        return ((b(i) & 0x07) << 18) | ((b(i + 1) & 0x3F) << 12) | ((b(i + 2) & 0x3F) << 6) |
+               (b(i + 3) & 0x3F);
+    }
+}
+
 namespace {
 
 // Windows-1251 is a stateless single-byte code page, so ICU's converter gives each byte the

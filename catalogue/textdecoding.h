@@ -53,4 +53,8 @@ bool ReadsAsKoi8r(std::string_view utf8FromWindows1251);
 // surrogates and code points past U+10FFFF count as ill-formed, as in Unicode's table 3-7).
 size_t Utf8SequenceLength(std::string_view s, size_t i);
 
+// The code point of the well-formed UTF-8 sequence of length n (as Utf8SequenceLength gives it)
+// at s[i].
+char32_t Utf8CodePoint(std::string_view s, size_t i, size_t n);
+
 } // namespace catalogue

@@ -1,6 +1,7 @@
 #include "tools/discimage.h"
 
 #include "catalogue/discpath.h"
+#include "catalogue/textdecoding.h"
 
 #include <algorithm>
 #include <map>
@@ -13,39 +14,12 @@ namespace fs = std::filesystem;
 namespace {
 
 // The length of the UTF-8 sequence at `at` and its code point; 1 and no code point for a
-// byte that starts no valid sequence (overlong forms and surrogates included).
+// byte that starts no well-formed sequence.
 std::size_t NextCodePoint(std::string_view s, std::size_t at, char32_t& cp)
 {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char lead = byte(at);
-    std::size_t length;
-    char32_t min;
-    if (lead < 0x80) {
-        cp = lead;
-        return 1;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, min = 0x80, cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, min = 0x800, cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, min = 0x10000, cp = lead & 0x07;
-    } else {
-        cp = 0;
-        return 1;
-    }
-    if (at + length > s.size()) length = 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) {
-            length = 0;
-            break;
-        }
-        cp = (cp << 6) | (byte(at + i) & 0x3F);
-    }
-    if (length == 0 || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        cp = 0;
-        return 1;
-    }
-    return length;
+    const std::size_t length = catalogue::Utf8SequenceLength(s, at);
+    cp = length == 0 ? 0 : catalogue::Utf8CodePoint(s, at, length);
+    return length == 0 ? 1 : length;
 }
 
 std::string Quoted(std::string_view s)

@@ -6,29 +6,6 @@
 
 namespace tools::slotfont {
 
-namespace {
-
-// The code point of the UTF-8 sequence at text[i], which is well-formed.
-char32_t CodePointAt(std::string_view text, size_t i, size_t n)
-{
-    const auto b = [&](size_t k) {
-        return static_cast<char32_t>(static_cast<unsigned char>(text[k]));
-    };
-    switch (n) {
-    case 1:
-        return b(i);
-    case 2:
-        return ((b(i) & 0x1F) << 6) | (b(i + 1) & 0x3F);
-    case 3:
-        return ((b(i) & 0x0F) << 12) | ((b(i + 1) & 0x3F) << 6) | (b(i + 2) & 0x3F);
-    default:
-        return ((b(i) & 0x07) << 18) | ((b(i + 1) & 0x3F) << 12) | ((b(i + 2) & 0x3F) << 6) |
-               (b(i + 3) & 0x3F);
-    }
-}
-
-} // namespace
-
 std::optional<int> TextWidth(std::string_view utf8)
 {
     // An empty caption is measured as one blank, so that an empty slot can still be clicked.
@@ -38,7 +15,7 @@ std::optional<int> TextWidth(std::string_view utf8)
     for (size_t i = 0; i < utf8.size();) {
         const size_t n = catalogue::Utf8SequenceLength(utf8, i);
         if (n == 0) return std::nullopt; // the catalogue only ever holds valid UTF-8
-        const char32_t c = CodePointAt(utf8, i, n);
+        const char32_t c = catalogue::Utf8CodePoint(utf8, i, n);
         i += n;
         const auto advance =
             std::lower_bound(kAdvances.begin(), kAdvances.end(), c,
