@@ -158,10 +158,11 @@ class Checker
 {
 public:
     Checker(const std::filesystem::path& root, const PictureCheck& picture)
-        : disc_(std::make_shared<catalogue::FolderDisc>(root)), catalogue_(disc_), picture_(picture)
+        : Checker(std::make_shared<catalogue::FolderDisc>(root),
+                  std::make_unique<catalogue::LineCollator>(
+                      catalogue::LineCollator::LocaleFromEnvironment()),
+                  picture)
     {
-        for (auto& titles : titlesSeen_)
-            titles = TitleMap(TitleOrder{&collator_});
     }
 
     std::vector<Diagnostic> Run()
@@ -179,7 +180,27 @@ public:
     }
 
 private:
+    // The titles are compared with the collator the catalogue sorts with.
+    Checker(std::shared_ptr<catalogue::FolderDisc> disc,
+            std::unique_ptr<catalogue::LineCollator> collator, const PictureCheck& picture)
+        : disc_(std::move(disc)), collator_(collator.get()), catalogue_(disc_, std::move(collator)),
+          picture_(picture)
+    {
+    }
+
     using Order = std::pair<int, int>; // content file, line
+
+    // A category's titles, each with where it was first listed; equal as the list's order has
+    // it, letter case ignored.
+    struct TitleOrder
+    {
+        const catalogue::LineCollator* collator;
+        bool operator()(std::string_view a, std::string_view b) const
+        {
+            return collator->Compare(a, b) < 0;
+        }
+    };
+    using TitleMap = std::map<std::string_view, catalogue::LineOrigin, TitleOrder>;
 
     std::string ContentPath(int file) const { return contentPaths_[static_cast<size_t>(file)]; }
 
@@ -358,8 +379,9 @@ private:
                        "category " + std::to_string(c) + " has " + std::to_string(n) +
                            " items: older readers keep only the first " +
                            std::to_string(kOldItemLimit));
+            TitleMap titles(TitleOrder{collator_});
             for (int i = 1; i <= n; ++i)
-                CheckItem(c, i);
+                CheckItem(c, i, titles);
         }
     }
 
@@ -388,12 +410,12 @@ private:
         return head + Quoted(code) + " is no category code (the codes are 1 to 9, A to I and K)";
     }
 
-    void CheckItem(int c, int i)
+    void CheckItem(int c, int i, TitleMap& titles)
     {
         const std::string_view folder = catalogue_.CategoryFolders(c, i);
         const auto at = catalogue_.CategoryItemOrigin(c, i);
         const auto& rules = catalogue::PathsOfCategory(c);
-        CheckTitle(c, i, at);
+        CheckTitle(c, i, at, titles);
 
         if (catalogue::LeavesDisc(folder)) {
             AtLine(at, "leaves-disc",
@@ -433,8 +455,9 @@ private:
         if (full) CheckPictureFile(*full);
     }
 
-    // What the list shows of an item's title: blank, or alike to an earlier one.
-    void CheckTitle(int c, int i, catalogue::LineOrigin at)
+    // What the list shows of an item's title: blank, or alike to an earlier one of the
+    // category's `titles`.
+    void CheckTitle(int c, int i, catalogue::LineOrigin at, TitleMap& titles)
     {
         const std::string_view title = catalogue_.CategoryTitles(c, i);
         if (title.empty()) {
@@ -444,8 +467,7 @@ private:
             return;
         }
         CheckTitleWidth(c, title, at);
-        auto& seen = titlesSeen_[static_cast<size_t>(c - 1)];
-        const auto [first, fresh] = seen.try_emplace(title, at);
+        const auto [first, fresh] = titles.try_emplace(title, at);
         if (!fresh)
             AtLine(at, "duplicate-title",
                    "the title " + Quoted(title) + " is also that of " + Where(first->second) +
@@ -533,6 +555,7 @@ private:
     }
 
     std::shared_ptr<catalogue::FolderDisc> disc_;
+    const catalogue::LineCollator* collator_; // the catalogue's
     Catalogue catalogue_;
     const PictureCheck& picture_;
     std::array<std::string, 5> contentPaths_;
@@ -540,19 +563,6 @@ private:
     std::vector<std::pair<Order, Diagnostic>> lineDiagnostics_;
     std::vector<Diagnostic> pictureDiagnostics_;
     std::set<std::string> checkedPictures_;
-    // Per category, each title and where it was first listed; equal as the list's order has
-    // it, letter case ignored.
-    struct TitleOrder
-    {
-        const catalogue::LineCollator* collator;
-        bool operator()(std::string_view a, std::string_view b) const
-        {
-            return collator->Compare(a, b) < 0;
-        }
-    };
-    using TitleMap = std::map<std::string_view, catalogue::LineOrigin, TitleOrder>;
-    catalogue::LineCollator collator_{catalogue::LineCollator::LocaleFromEnvironment()};
-    std::array<TitleMap, catalogue::kCategoryCount> titlesSeen_;
 };
 
 } // namespace
