@@ -45,15 +45,8 @@ void WriteDisc(const TempDisc& disc)
     disc.MakeFolder("Data/Java/Data/c");
 }
 
-// The colour in the middle of the preview: red for the disc's pictures, green for those off
-// it, the frame's teal for none.
-QColor PreviewColour(browser::TForm1& form)
-{
-    const QWidget* shot = form.Controls().ImageShot;
-    const QPoint middle = shot->mapTo(&form, shot->rect().center());
-    return form.grab(QRect(middle, QSize(1, 1))).toImage().pixelColor(0, 0);
-}
-
+// The colour in the middle of the preview (WindowOnDisc::PreviewColour): red for the disc's
+// pictures, green for those off it, the frame's teal for none.
 bool IsRed(const QColor& c)
 {
     return c.red() > 150 && c.green() < 100 && c.blue() < 100;
@@ -139,12 +132,6 @@ struct ChangingWindow : testsupport::WindowOnDisc
         form->Details().ImageShotMouseMove();
         return c().ImageShot->cursor().shape() == Qt::PointingHandCursor;
     }
-    void PressSection(int s)
-    {
-        QTest::mousePress(c().Menu[s - 1], Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
-        QTest::mouseRelease(c().Menu[s - 1], Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
-        SettlePicture();
-    }
     bool NoticeShown() const
     {
         return !c().ImageShot->isVisibleTo(form.get()) &&
@@ -194,7 +181,7 @@ void DiscChangeTest::folderReplacedByALinkOffTheDisc()
     QFETCH(BeneathMethod, method);
     for (const bool absolute : {true, false}) {
         ChangingWindow w(method);
-        QVERIFY(IsRed(PreviewColour(*w.form)));
+        QVERIFY(IsRed(w.PreviewColour()));
         QVERIFY(w.HandOverPreview());
 
         // After its preview was shown, item a's folder is swapped for a link to a folder
@@ -211,10 +198,10 @@ void DiscChangeTest::folderReplacedByALinkOffTheDisc()
         QCOMPARE(w.screenshots, 0);
         // Shown again, item a is an item without a picture.
         w.Key(Qt::Key_Down);
-        QVERIFY(IsRed(PreviewColour(*w.form)));
+        QVERIFY(IsRed(w.PreviewColour()));
         w.Key(Qt::Key_Up);
         QVERIFY(w.NoticeShown());
-        QVERIFY(!IsGreen(PreviewColour(*w.form)));
+        QVERIFY(!IsGreen(w.PreviewColour()));
         // Nor is the folder elsewhere handed to the desktop.
         QCOMPARE(w.OpenedOnEnter(), QString());
         QVERIFY(w.reporter.messages.isEmpty());
@@ -275,7 +262,7 @@ void DiscChangeTest::catalogueFolderDeleted()
     QCOMPARE(w.Slot(2)->text(), QStringLiteral("Item b"));
     w.Key(Qt::Key_Down);
     QCOMPARE(w.form->SelectedSlot(), 2);
-    QVERIFY(IsRed(PreviewColour(*w.form)));
+    QVERIFY(IsRed(w.PreviewColour()));
     w.PressSection(2);
     QCOMPARE(w.form->CurrentCategory(), 4);
     QCOMPARE(w.reporter.messages.size(), 1);
@@ -294,7 +281,7 @@ void DiscChangeTest::discFolderMoved()
     // The window goes on with the disc it opened: previews, the screenshot window, the
     // activation after it, and what Enter hands to the desktop all come from where it is now.
     w.Key(Qt::Key_Down);
-    QVERIFY(IsRed(PreviewColour(*w.form)));
+    QVERIFY(IsRed(w.PreviewColour()));
     w.ClickPreview();
     QCOMPARE(w.screenshots, 1);
     QCOMPARE(w.screenshotPicture.size(), QSize(64, 48));

@@ -53,13 +53,10 @@ void WriteFullDisc(const TempDisc& disc)
     WritePicture(disc, "Data/Java/Data/c1a/foto.jpg", 64, 48);
 }
 
-// Whether the window shows a picture in the preview area: the fixture pictures' red in its
-// middle, where the frame beneath is teal.
-bool PreviewShowsAPicture(browser::TForm1& form)
+// Whether the middle of the preview area shows a picture: the fixture pictures' red, where the
+// frame beneath is teal.
+bool IsPictureRed(const QColor& seen)
 {
-    const QWidget* shot = form.Controls().ImageShot;
-    const QPoint middle = shot->mapTo(&form, shot->rect().center());
-    const QColor seen = form.grab(QRect(middle, QSize(1, 1))).toImage().pixelColor(0, 0);
     return std::abs(seen.red() - 200) < 40 && std::abs(seen.green() - 40) < 40 &&
            std::abs(seen.blue() - 40) < 40;
 }
@@ -68,12 +65,6 @@ struct Window : testsupport::Window
 {
     Window() : testsupport::Window(WriteFullDisc) {}
     browser::ItemDetails& Details() const { return form->Details(); }
-    void PressSection(int s, Qt::MouseButton button = Qt::LeftButton) const
-    {
-        QTest::mousePress(c().Menu[s - 1], button, Qt::NoModifier, QPoint(3, 3));
-        QTest::mouseRelease(c().Menu[s - 1], button, Qt::NoModifier, QPoint(3, 3));
-        SettlePicture();
-    }
     int Underlined() const
     {
         int u = 0;
@@ -86,7 +77,7 @@ struct Window : testsupport::Window
         return QString::fromStdString(
             (std::filesystem::canonical(disc.Root()) / relative).string());
     }
-    bool PreviewShowsAPicture() const { return ::PreviewShowsAPicture(*form); }
+    bool PreviewShowsAPicture() const { return IsPictureRed(PreviewColour()); }
 };
 
 } // namespace
@@ -534,7 +525,7 @@ void NavigationTest::itemsFromADiscWhollyInMemory()
         w.form->Details().SetScreenshotOpener([&](const QImage&) { ++screenshots; });
 
         QVERIFY2(w.c().ImageShot->isVisibleTo(w.form.get()) == r.preview, r.what);
-        QVERIFY2(PreviewShowsAPicture(*w.form) == r.preview, r.what);
+        QVERIFY2(IsPictureRed(w.PreviewColour()) == r.preview, r.what);
         QVERIFY2(w.c().LabelPodScreenwotom->isVisibleTo(w.form.get()) == !r.preview, r.what);
         QCOMPARE(w.c().LabelAbout->text(), QStringLiteral("About c1a"));
         QCOMPARE(w.reporter.messages, r.message
@@ -695,7 +686,7 @@ void NavigationTest::picturesFollowTheSelection()
     }
     memory->Write("DB/dbjava.mob", lines);
     testsupport::MemoryWindow w(memory);
-    QVERIFY(PreviewShowsAPicture(*w.form));
+    QVERIFY(IsPictureRed(w.PreviewColour()));
 
     // On a slow disc the selection, the mark and the description move at once; the frame is
     // empty until the picture comes, rather than showing the last item's.
@@ -705,14 +696,14 @@ void NavigationTest::picturesFollowTheSelection()
     QCOMPARE(w.c().LabelAbout->text(), QStringLiteral("About f"));
     QVERIFY(w.form->Details().PictureComing());
     QVERIFY(w.c().ImageShot->isVisibleTo(w.form.get()));
-    QVERIFY(!PreviewShowsAPicture(*w.form));
+    QVERIFY(!IsPictureRed(w.PreviewColour()));
     // Passing d before its picture came: its failure is no news, only c's picture counts.
     for (int k = 0; k < 3; ++k)
         QTest::keyClick(w.Grid(), Qt::Key_Up);
     QCOMPARE(w.MarkedSlot(), 3);
     memory->ReleaseReads();
     w.SettlePicture();
-    QVERIFY(PreviewShowsAPicture(*w.form));
+    QVERIFY(IsPictureRed(w.PreviewColour()));
     QTest::qWait(50); // anything overtaken would have come by now
     QCOMPARE(w.reporter.messages, QStringList());
 

@@ -81,6 +81,20 @@ struct WindowOnDisc
     {
         QTRY_VERIFY_WITH_TIMEOUT(!form->Details().PictureComing(), 10000);
     }
+    // A click on section s of the menu, with the preview it asks for waited for.
+    void PressSection(int s, Qt::MouseButton button = Qt::LeftButton) const
+    {
+        QTest::mousePress(c().Menu[s - 1], button, Qt::NoModifier, QPoint(3, 3));
+        QTest::mouseRelease(c().Menu[s - 1], button, Qt::NoModifier, QPoint(3, 3));
+        SettlePicture();
+    }
+    // The colour on the screen in the middle of the preview frame.
+    QColor PreviewColour() const
+    {
+        const QWidget* shot = c().ImageShot;
+        const QPoint middle = shot->mapTo(form.get(), shot->rect().center());
+        return form->grab(QRect(middle, QSize(1, 1))).toImage().pixelColor(0, 0);
+    }
 
 protected:
     // `disc` is the disc's folder, or the disc itself.
