@@ -24,7 +24,6 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: discbrowser [DISC_DIR]\n"
-    "       discbrowser --check-qt [DISC_DIR]\n"
     "       discbrowser --help | --version\n"
     "\n"
     "Shows the catalogue of the content disc in DISC_DIR. Without DISC_DIR: the current\n"
@@ -33,8 +32,6 @@ constexpr const char* kUsage =
     "\n"
     "  --help     print this and exit\n"
     "  --version  print the version and exit\n"
-    "  --check-qt exit at once with status 3 when the Qt this program loaded cannot\n"
-    "             show its window here (the disc's autorun then starts another)\n"
     "\n"
     "Qt's own options (-platform, -display, ...) are taken as Qt takes them.\n";
 
@@ -65,12 +62,8 @@ struct CommandLine
 {
     std::optional<std::filesystem::path> disc;
     std::optional<int>
-        exitNow; // --help, --version, --check-qt or a usage error: nothing more to do
+        exitNow; // --help, --version or a usage error: nothing more to do
 };
-
-// The answer to --check-qt when Qt has no platform plugin for this desktop: a status the
-// program has no other use for, before Qt would abort for want of one.
-constexpr int kQtCannotShow = 3;
 
 int Usage(const char* problem)
 {
@@ -78,8 +71,8 @@ int Usage(const char* problem)
     return 2;
 }
 
-// Read before the application object, which needs a display: help, the version, the check
-// of Qt and usage errors must be answered without one.
+// Read before the application object, which needs a display: help, the version and usage
+// errors must be answered without one.
 CommandLine ReadCommandLine(int argc, char** argv)
 {
     CommandLine line;
@@ -96,10 +89,6 @@ CommandLine ReadCommandLine(int argc, char** argv)
         if (arg == "--version") {
             std::printf("discbrowser %s\n", DISCBROWSER_VERSION);
             return finish(0);
-        }
-        if (arg == "--check-qt") {
-            if (!platform::QtCanShowWindows()) return finish(kQtCannotShow);
-            continue;
         }
         if (arg.size() > 1 && arg[0] == '-') {
             // Qt reads its options with one dash or two. A folder whose name starts with a dash
@@ -149,6 +138,7 @@ int main(int argc, char** argv)
 
     // Before the application object, which may already ask fontconfig for a font.
     platform::UseOwnFontConfiguration(platform::ProgramFonts());
+    platform::ChooseQtPlatform();
     QApplication app(argc, argv);
     if (!disc) {
         const auto chosen = platform::AskForDiscFolder(platform::MediaFolder());

@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QResource>
-#include <QSvgRenderer>
 #include <cstring>
 #include <functional>
 #include <future>
@@ -21,20 +20,9 @@ namespace {
 // resource, width, height, scale × 100, band
 using Key = std::tuple<QString, int, int, int, int, int, int, int>;
 
-QRect BandOf(QSize size, QRect band)
-{
-    return band.isEmpty() ? QRect(QPoint(), size) : band;
-}
-
-// The picture's size in device pixels.
-QSize PixelSize(const Request& request, qreal scale)
-{
-    return (QSizeF(BandOf(request.size, request.band).size()) * scale).toSize();
-}
-
 Key KeyOf(const QString& resource, QSize size, qreal scale, QRect band)
 {
-    band = BandOf(size, band);
+    band = BandOf({resource, size, band});
     return {resource, size.width(), size.height(), qRound(scale * 100),
             band.x(), band.y(),     band.width(),  band.height()};
 }
@@ -49,16 +37,6 @@ struct Header
     quint32 format; // QImage::Format_RGB32 or Format_ARGB32_Premultiplied
 };
 constexpr char kMagic[4] = {'D', 'B', 'A', '1'};
-
-bool IsOpaque(const QImage& image)
-{
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(line[x]) != 255) return false;
-    }
-    return true;
-}
 
 QImage Make(const Request& request, qreal scale)
 {
@@ -108,26 +86,19 @@ void InBackground(std::function<void()> work)
 
 } // namespace
 
-QImage Rasterise(const Request& request, qreal scale)
+QRect BandOf(const Request& request)
 {
-    const QRect band = BandOf(request.size, request.band);
-    QImage image(PixelSize(request, scale), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QSvgRenderer renderer(request.resource);
-    QPainter painter(&image);
-    painter.scale(scale, scale);
-    renderer.render(&painter, QRectF(QPointF(-band.topLeft()), QSizeF(request.size)));
-    painter.end();
-    // Premultiplied pixels of full alpha are already RGB32's; as RGB32 the picture is copied
-    // onto the screen instead of blended.
-    if (IsOpaque(image)) image.reinterpretAsFormat(QImage::Format_RGB32);
-    image.setDevicePixelRatio(scale);
-    return image;
+    return request.band.isEmpty() ? QRect(QPoint(), request.size) : request.band;
+}
+
+QSize PixelSize(const Request& request, qreal scale)
+{
+    return (QSizeF(BandOf(request).size()) * scale).toSize();
 }
 
 QString BakedFileName(const Request& request, qreal scale)
 {
-    const QRect band = BandOf(request.size, request.band);
+    const QRect band = BandOf(request);
     return QStringLiteral("%1-%2x%3-%4,%5,%6x%7@%8.img")
         .arg(QFileInfo(request.resource).completeBaseName())
         .arg(request.size.width())

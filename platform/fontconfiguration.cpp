@@ -1,6 +1,7 @@
 #include "platform/fontconfiguration.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fontconfig/fontconfig.h>
 #include <vector>
 
@@ -38,10 +39,16 @@ std::filesystem::path ProgramFonts()
     std::error_code ec;
     const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return {};
-    for (const auto& folder :
-         {program.parent_path() / "fonts", program.parent_path().parent_path() / "fonts",
-          program.parent_path().parent_path() / "share/discbrowser/fonts"})
-        if (std::filesystem::is_directory(folder, ec)) return folder;
+    // Beside the program on a disc, under whatever letter case the system shows the disc's
+    // names in ("FONTS" where a disc has no Rock Ridge names).
+    for (const auto& entry : std::filesystem::directory_iterator(program.parent_path(), ec)) {
+        std::string name = entry.path().filename().string();
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (name == "fonts" && entry.is_directory(ec)) return entry.path();
+    }
+    const auto installed = program.parent_path().parent_path() / "share/discbrowser/fonts";
+    if (std::filesystem::is_directory(installed, ec)) return installed;
     return {};
 }
 

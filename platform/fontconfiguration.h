@@ -15,9 +15,9 @@
 namespace platform {
 
 // The folder of the window's own font files, which travel with the program: "fonts" beside the
-// program's file or beside its folder, as the browser on a disc carries them (the copy for a
-// system's Qt lies one folder down), or else share/discbrowser/fonts beside the program's bin
-// folder, in the build and where it is installed. Empty when none is there.
+// program's file, in any letter case, as the browser on a disc carries them, or else
+// share/discbrowser/fonts beside the program's bin folder, in the build and where it is
+// installed. Empty when none is there.
 std::filesystem::path ProgramFonts();
 
 // Makes the program's configuration fontconfig's current one, with every font file in

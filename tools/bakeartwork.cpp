@@ -1,7 +1,7 @@
 // bakeartwork OUT_DIR: rasterises the main window's SVG artwork at the screen scales the
 // program expects most (browser/artwork.h), so that the program's first frame only unpacks the
 // pictures. Writes one .img file per picture and scale, the skin's arrows and grip as PNG files
-// (1x and @2x), and OUT_DIR/baked.qrc listing them all under :/baked/. Run on the offscreen
+// (1x, @2x, @3x), and OUT_DIR/baked.qrc listing them all under :/baked/. Run on the offscreen
 // platform at build time.
 
 #include "browser/artwork.h"
@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QSaveFile>
 #include <QSvgRenderer>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -66,7 +67,8 @@ int main(int argc, char** argv)
             return 1;
         }
         for (const qreal scale : browser::artwork::kBakedScales) {
-            // name.png, name@2x.png: the names QIcon looks for at each scale.
+            // name.png, name@2x.png: the names QIcon looks for, at whole scales alone.
+            if (scale != std::floor(scale)) continue;
             const QString name = QFileInfo(resource).completeBaseName() +
                                  (scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale)) +
                                  QStringLiteral(".png");

@@ -105,28 +105,6 @@ TEST(CommandLineTest, HelpAndVersionNeedNoDisplay)
     }
 }
 
-// The disc's autorun starts the browser with --check-qt on the system's Qt: where that Qt has
-// no platform plugin for this desktop, the browser ends at once with 3, before Qt would abort;
-// else it goes on (here to --version, so that no display is needed).
-TEST(CommandLineTest, CheckQtEndsAtOnceWhereQtCannotShowTheWindow)
-{
-    struct Case
-    {
-        const char* platform;
-        int status;
-    };
-    const Case cases[] = {{"offscreen", 0}, {"xcb", 0}, {"no-such-platform", 3}};
-    for (const Case& c : cases) {
-        const Result r = RunCommand(DISCBROWSER, {"--check-qt", "--version"},
-                                    {std::string("QT_QPA_PLATFORM=") + c.platform});
-        EXPECT_EQ(r.status, c.status) << c.platform << ": " << r.err;
-        EXPECT_EQ(r.out,
-                  c.status == 0 ? std::string("discbrowser ") + DISCBROWSER_VERSION + "\n" : "")
-            << c.platform;
-        EXPECT_EQ(r.err, "") << c.platform;
-    }
-}
-
 TEST(CommandLineTest, WrongUsageGetsTheUsageOnStderr)
 {
     const std::string folder = std::filesystem::temp_directory_path().string();

@@ -1,8 +1,10 @@
 #!/bin/sh
 # The disc's autorun chooses between the disc's browser and one installed on the system: the
 # installed one when it answers --version with the disc's version or a later one, compared
-# number by number; the disc's otherwise. Both stand in as small scripts that say which was
-# started, from which folder and with which arguments, so no display is needed.
+# number by number; the disc's otherwise, under whatever letter case the disc's names show in,
+# and from a copy where the disc's files may not be run. Both browsers stand in as small
+# scripts that say which was started, from which folder and with which arguments, so no display
+# is needed.
 #
 #   run_autorun.sh AUTORUN DISCBROWSER
 #
@@ -27,61 +29,62 @@ else
     fail "the autorun carries version '$carried', the browser says '$ours'"
 fi
 
-# The stand-ins: the disc's browser on its own Qt and its copy for the system's Qt, and an
-# installed one that answers --version with $ANSWER and exit status $STATUS. Each started
-# browser writes what it is, its folder and its arguments to $RESULT; with $STAY set it stays
-# until ended, having written its pid to $STAY. The copy for the system's Qt, started with
-# --check-qt, ends at once with status $QT unless that is 0: 3 as where that Qt cannot show
-# the window, 127 as where the loader misses a library.
+# The stand-ins: the disc's browser, and an installed one that answers --version with $ANSWER
+# and exit status $STATUS. Each started browser writes what it is, its folder, its arguments
+# and the fonts folder beside it to $RESULT; with $STAY set it stays until ended, having
+# written its pid to $STAY.
 disc="$tmp/disc"
-mkdir -p "$disc/discbrowser/system-qt" "$disc/DB" "$tmp/bin" "$tmp/elsewhere"
-for which in disc:discbrowser disc-on-system-qt:system-qt/discbrowser; do
-    cat >"$disc/discbrowser/${which#*:}" <<SCRIPT
+mkdir -p "$disc/discbrowser/fonts" "$disc/DB" "$tmp/bin" "$tmp/elsewhere"
+: >"$disc/discbrowser/fonts/DejaVuSans.ttf"
+cat >"$disc/discbrowser/discbrowser" <<'SCRIPT'
 #!/bin/sh
-if [ "\${1:-}" = --check-qt ]; then
-    [ "\$QT" = 0 ] || exit "\$QT"
-    shift
-fi
-echo "${which%%:*} \$PWD \$*" >"\$RESULT"
-if [ -n "\${STAY:-}" ]; then
-    echo \$\$ >"\$STAY"
+fonts=$(cd "$(dirname "$0")" && ls -d [Ff][Oo][Nn][Tt][Ss] 2>/dev/null)
+fonts=$(cd "$(dirname "$0")/$fonts" 2>/dev/null && pwd -P)
+printf 'disc\t%s\t%s\t%s\n' "$PWD" "$*" "$fonts" >"$RESULT"
+if [ -n "${STAY:-}" ]; then
+    echo $$ >"$STAY"
     exec sleep 60
 fi
 SCRIPT
-    chmod +x "$disc/discbrowser/${which#*:}"
-done
+chmod +x "$disc/discbrowser/discbrowser"
 cat >"$tmp/bin/discbrowser" <<'SCRIPT'
 #!/bin/sh
 if [ "${1:-}" = --version ]; then
     [ -n "$ANSWER" ] && printf '%s\n' "$ANSWER"
     exit "$STATUS"
 fi
-echo "installed $PWD $*" >"$RESULT"
+printf 'installed\t%s\t%s\t\n' "$PWD" "$*" >"$RESULT"
 SCRIPT
 chmod +x "$tmp/bin/discbrowser"
-disc_root=$(cd "$disc" && pwd)
+disc_root=$(cd "$disc" && pwd -P)
 
-# started DISC_VERSION ANSWER STATUS PATH [QT [LIBRARY_PATH]]: which browser the autorun of a
-# disc of DISC_VERSION starts, asked from another folder with two arguments, given PATH and
-# LD_LIBRARY_PATH, where the disc's browser on the system's Qt ends at once with QT (3 unless
-# given) or runs when QT is 0.
+# started DISC_VERSION ANSWER STATUS PATH [AUTORUN]: which browser the autorun (AUTORUN in the
+# disc's root, by default autorun) of a disc of DISC_VERSION starts, asked from another folder
+# with two arguments, given PATH: "disc" or "installed", with where it found the disc's fonts
+# when they are not where the disc keeps them.
 started()
 {
-    sed "s/^version='.*'\$/version='$1'/" "$AUTORUN" >"$disc/autorun" && chmod +x "$disc/autorun"
+    autorun=${5:-autorun}
+    sed "s/^version='.*'\$/version='$1'/" "$AUTORUN" >"$disc/$autorun" && chmod +x "$disc/$autorun"
     rm -f "$tmp/result"
     (cd "$tmp/elsewhere" && env -i PATH="$4" RESULT="$tmp/result" ANSWER="$2" STATUS="$3" \
-        HOME="$tmp" TMPDIR="$tmp" DISC_ROOT="$disc_root" QT="${5:-3}" \
-        LD_LIBRARY_PATH="${6:-}" "$disc/autorun" one "two words") >"$tmp/log" 2>&1
+        HOME="$tmp" TMPDIR="$tmp" "$disc/$autorun" one "two words") >"$tmp/log" 2>&1
+    status=$?
+    rm -f "$disc/$autorun"
     if [ ! -f "$tmp/result" ]; then
-        echo "nothing started: $(cat "$tmp/log")"
+        echo "nothing started (status $status): $(cat "$tmp/log")"
         return
     fi
-    read -r which folder args <"$tmp/result"
+    tab=$(printf '\t')
+    IFS=$tab read -r which folder args fonts <"$tmp/result"
     if [ "$folder" != "$disc_root" ] || [ "$args" != "one two words" ]; then
         echo "$which, but in $folder with '$args'"
         return
     fi
-    echo "$which"
+    case $fonts in
+    "" | "$disc_root"/*/[Ff][Oo][Nn][Tt][Ss]) echo "$which" ;;
+    *) echo "$which, with the fonts of $fonts" ;;
+    esac
 }
 
 # expect_started WHAT GOT EXPECTED: the case WHAT started GOT, which must be EXPECTED.
@@ -129,70 +132,63 @@ else
     fail "none installed: $got, not disc"
 fi
 
-# Where the system's Qt can show the window, the disc's browser runs on it; an installed
-# browser of the disc's version still comes first.
-while IFS='|' read -r path qt expected; do
-    [ -n "$path" ] || continue
-    got=$(started 1.9 "discbrowser 1.9" 0 "$path" "$qt")
-    expect_started "PATH $path, the system's Qt answers $qt" "$got" "$expected"
-done <<CASES
-/usr/bin:/bin|0|disc-on-system-qt
-/usr/bin:/bin|3|disc
-/usr/bin:/bin|127|disc
-$with_installed|0|installed
+# The disc's names as a system shows them where the disc has no Rock Ridge or Joliet names: in
+# capitals, or in other mixes. The browser and its fonts are found all the same.
+# folder | program | fonts folder | the autorun's own name
+while IFS='|' read -r folder program fonts autorun; do
+    [ -n "$folder" ] || continue
+    mv "$disc/discbrowser" "$disc/$folder.tmp" && mv "$disc/$folder.tmp" "$disc/$folder" &&
+        mv "$disc/$folder/discbrowser" "$disc/$folder/$program.tmp" &&
+        mv "$disc/$folder/$program.tmp" "$disc/$folder/$program" &&
+        mv "$disc/$folder/fonts" "$disc/$folder/$fonts.tmp" &&
+        mv "$disc/$folder/$fonts.tmp" "$disc/$folder/$fonts" || fail "cannot rename the disc's names"
+    got=$(started 1.9 "" 0 /usr/bin:/bin "$autorun")
+    expect_started "names $autorun, $folder/$program, $folder/$fonts" "$got" disc
+    # Back to the names it was made with.
+    mv "$disc/$folder/$program" "$disc/$folder/discbrowser.tmp" &&
+        mv "$disc/$folder/discbrowser.tmp" "$disc/$folder/discbrowser" &&
+        mv "$disc/$folder/$fonts" "$disc/$folder/fonts.tmp" &&
+        mv "$disc/$folder/fonts.tmp" "$disc/$folder/fonts" &&
+        mv "$disc/$folder" "$disc/discbrowser.tmp" && mv "$disc/discbrowser.tmp" "$disc/discbrowser" ||
+        fail "cannot rename the disc's names back"
+done <<'CASES'
+DISCBROWSER|DISCBROWSER|FONTS|AUTORUN
+DiscBrowser|discbrowser|Fonts|autorun
+discbrowser|DISCBROWSER|fonts|Autorun
 CASES
 
-# Which Qt the autorun finds, by the names of its libraries: folders on LD_LIBRARY_PATH, where
-# the loader looks before the system's own folders, hold stand-ins for a system's Qt libraries.
-qt_built=$(sed -n "s/^qt_built='\(.*\)'\$/\1/p" "$AUTORUN")
-qt_libraries=$(sed -n "s/^qt_libraries='\(.*\)'\$/\1/p" "$AUTORUN")
-# fake_qt NAME VERSION [LEFT_OUT]: a folder of empty stand-ins of the browser's Qt libraries,
-# named as Qt VERSION names them, all but LEFT_OUT.
-fake_qt()
-{
-    mkdir -p "$tmp/qt/$1"
-    for library in $qt_libraries; do
-        [ "$library" = "${3:-}" ] && continue
-        : >"$tmp/qt/$1/$library.${2#*.}"
-        ln -sf "$library.${2#*.}" "$tmp/qt/$1/$library"
-    done
-    echo "$tmp/qt/$1"
-}
-major=${qt_built%%.*}
-minor=${qt_built#*.}
-same=$(fake_qt same "$qt_built.0")
-later=$(fake_qt later "$major.$((minor + 5)).1")
-older=$(fake_qt older "$major.$((minor - 1)).9")
-next_major=$(fake_qt next-major "$((major + 1)).0.0")
-without_core=$(fake_qt without-core "$qt_built.0" libQt6Core.so.6)
-without_widgets=$(fake_qt without-widgets "$qt_built.0" libQt6Widgets.so.6)
-# LD_LIBRARY_PATH | the browser started
-while IFS='|' read -r library_path expected; do
-    got=$(started 1.9 "" 0 /usr/bin:/bin 0 "$library_path")
-    expect_started "Qt $qt_built built, LD_LIBRARY_PATH '$library_path'" "$got" "$expected"
-done <<CASES
-$same|disc-on-system-qt
-$later|disc-on-system-qt
-$older:$later|disc
-$older|disc
-$next_major|disc
-$without_widgets|disc
-$without_core:$later|disc-on-system-qt
-$tmp/qt/none:$same|disc-on-system-qt
-CASES
-if [ -n "$(ls -A "$tmp/elsewhere")" ] || ls -d "$tmp"/discbrowser.* >/dev/null 2>&1; then
+# A disc the system mounted without leave to run its files: the browser runs from a copy, with
+# the disc's fonts beside it, and the copy goes when it ends.
+chmod -x "$disc/discbrowser/discbrowser"
+got=$(started 1.9 "" 0 /usr/bin:/bin)
+expect_started "a disc whose files may not be run" "$got" disc
+if ls -d "$tmp"/discbrowser.* >/dev/null 2>&1; then
+    fail "the autorun left its copy of the browser behind"
+fi
+
+# Without the browser the autorun says so and ends with 127, as a shell does for a missing
+# command.
+mv "$disc/discbrowser/discbrowser" "$disc/discbrowser/gone"
+got=$(started 1.9 "" 0 /usr/bin:/bin)
+if echo "$got" | grep -q "nothing started (status 127): autorun: the disc's browser is missing"; then
+    ok "no browser on the disc: status 127 and why"
+else
+    fail "no browser on the disc: $got"
+fi
+mv "$disc/discbrowser/gone" "$disc/discbrowser/discbrowser"
+if [ -n "$(ls -A "$tmp/elsewhere")" ]; then
     fail "the autorun left files behind"
 fi
 
-# A signal that ends the autorun ends the browser it waits for, which then leaves nothing
-# behind; Ctrl-C too, which a program started in a script's background would ignore.
+# A signal that ends the autorun ends the browser it waits for (from its copy), which then
+# leaves nothing behind; Ctrl-C too, which a program started in a script's background would
+# ignore.
 sed "s/^version='.*'\$/version='1.9'/" "$AUTORUN" >"$disc/autorun" && chmod +x "$disc/autorun"
 for signal in TERM INT HUP; do
     rm -f "$tmp/stay"
     # A job in the background of this script would ignore SIGINT from the start.
     (cd "$disc" && exec env -i --default-signal=INT PATH=/usr/bin:/bin RESULT="$tmp/result" \
-        HOME="$tmp" TMPDIR="$tmp" DISC_ROOT="$disc_root" QT=0 STAY="$tmp/stay" ./autorun) \
-        >"$tmp/log" 2>&1 &
+        HOME="$tmp" TMPDIR="$tmp" STAY="$tmp/stay" ./autorun) >"$tmp/log" 2>&1 &
     autorun=$!
     tries=0
     until [ -s "$tmp/stay" ] || [ "$tries" -ge 100 ]; do
@@ -203,14 +199,14 @@ for signal in TERM INT HUP; do
     kill -$signal "$autorun"
     wait "$autorun"
     status=$?
-    sleep 0.1
+    # The browser's end is the autorun's own end; what is left is looked at after it.
     if [ -z "$browser" ]; then
         fail "SIG$signal: the browser never started: $(cat "$tmp/log")"
     elif kill -0 "$browser" 2>/dev/null; then
         fail "SIG$signal: the browser still runs after the autorun ended (status $status)"
         kill "$browser"
     elif ls -d "$tmp"/discbrowser.* >/dev/null 2>&1; then
-        fail "SIG$signal: the autorun left its folder of links behind"
+        fail "SIG$signal: the autorun left its copy of the browser behind"
     elif [ "$status" -le 128 ]; then
         fail "SIG$signal: the autorun ended with status $status, as if the browser had ended by itself"
     else

@@ -1,12 +1,14 @@
 # Makes the disc's libicudata: the system's ICU data library cut down to the items of LIST,
-# with ICU's own tools, under the name and entry point the system's libicuuc looks for.
+# with ICU's own tools, under the name and entry point the system's libicuuc looks for: as a
+# static library, which the disc's browser links, and as a shared one, for the tests that load
+# it in place of the system's.
 #
 #   cmake -DDATA_LIBRARY=/usr/lib/x86_64-linux-gnu/libicudata.so.72.1 -DICU_VERSION=72.1
 #         -DBIG_ENDIAN=OFF -DLIST=icudata.txt -DICUPKG=... -DPKGDATA=... -DOBJCOPY=...
 #         -DSTRIP=... -DOUT=... -P trimicudata.cmake
 #
-# OUT receives libicudata.so.MAJOR (the file itself, under the name the loader asks for),
-# collation-locales.txt and converters.txt (what it holds, one a line, for the tests).
+# OUT receives libicudata.a, libicudata.so.MAJOR (the file itself, under the name the loader
+# asks for), collation-locales.txt and converters.txt (what it holds, one a line, for the tests).
 #
 # Debian ships ICU's data only inside that library, as one common data package in its
 # .rodata section, which is where ICU's own pkgdata put it: objcopy takes it out as the .dat
@@ -29,7 +31,7 @@ endif()
 
 set(work "${OUT}.work")
 file(REMOVE_RECURSE "${work}" "${OUT}")
-file(MAKE_DIRECTORY "${work}/items" "${work}/tmp" "${work}/lib" "${OUT}")
+file(MAKE_DIRECTORY "${work}/items" "${work}/tmp" "${work}/lib" "${work}/static" "${OUT}")
 
 function(run)
   execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${work}" RESULT_VARIABLE status
@@ -62,6 +64,15 @@ file(CHMOD "${OUT}/${library}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_REA
 # as Debian strips its own libraries.
 if(STRIP)
   run("${STRIP}" --strip-unneeded "${OUT}/${library}")
+endif()
+
+# The same data as the one symbol of a static library (icudtNN_dat), without the debugging notes
+# for the same reason.
+run("${PKGDATA}" -q -p "${package}" -e "icudt${major}" -m static -L icudata -s items -d static
+    -T tmp items.txt)
+file(COPY_FILE "${work}/static/libicudata.a" "${OUT}/libicudata.a")
+if(STRIP)
+  run("${STRIP}" --strip-debug "${OUT}/libicudata.a")
 endif()
 
 set(locales "")

@@ -1,0 +1,49 @@
+# The static builds, made from the system build: the same source built again as a build of its
+# own (DISCBROWSER_TARGET disc or windows, cmake/staticprogram.cmake), against the Qt that
+# scripts/buildqt.sh builds for it once per machine, with what the system build's own tools
+# generate (the baked artwork, the list font's advances, ICU's cut-down data).
+
+include(ExternalProject)
+
+# discbrowser_static_build(NAME QT_TARGET [CMAKE_ARGS arg...] [DEPENDS target...])
+# Defines the targets NAME-qt (the Qt for QT_TARGET, built when missing, with its progress) and
+# NAME-build (the build in build/NAME, run every time; its own dependencies decide what is
+# out of date). Sets DISCBROWSER_<NAME>_QT to that Qt's folder and
+# DISCBROWSER_<NAME>_PROGRAM_DIR to where the programs come out.
+function(discbrowser_static_build name qt_target)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "CMAKE_ARGS;DEPENDS")
+  string(TOUPPER ${name} upper)
+  set(buildqt ${PROJECT_SOURCE_DIR}/scripts/buildqt.sh)
+  execute_process(COMMAND sh ${buildqt} --where ${qt_target}
+                  OUTPUT_VARIABLE qt_prefix OUTPUT_STRIP_TRAILING_WHITESPACE
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "scripts/buildqt.sh cannot say where the Qt for ${qt_target} goes")
+  endif()
+  add_custom_target(${name}-qt
+    COMMAND sh ${buildqt} ${qt_target}
+    COMMENT "The Qt for ${qt_target}, built once per machine into ${qt_prefix}"
+    USES_TERMINAL
+    VERBATIM)
+
+  set(binary_dir ${CMAKE_BINARY_DIR}/${name})
+  ExternalProject_Add(${name}-build
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${binary_dir}
+    PREFIX ${CMAKE_CURRENT_BINARY_DIR}/${name}-build
+    CMAKE_ARGS
+      -DDISCBROWSER_TARGET=${name}
+      -DCMAKE_BUILD_TYPE=Release
+      -DCMAKE_PREFIX_PATH=${qt_prefix}
+      -DDISCBROWSER_BAKED_DIR=${DISCBROWSER_BAKED_DIR}
+      -DDISCBROWSER_SLOTFONT_TABLE=${DISCBROWSER_SLOTFONT_TABLE}
+      -DDISCBROWSER_BENCH=OFF
+      -DDISCBROWSER_DEMO=OFF
+      ${arg_CMAKE_ARGS}
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND ""
+    EXCLUDE_FROM_ALL ON
+    DEPENDS ${name}-qt baked-artwork slotfont-table ${arg_DEPENDS})
+  set(DISCBROWSER_${upper}_QT ${qt_prefix} PARENT_SCOPE)
+  set(DISCBROWSER_${upper}_PROGRAM_DIR ${binary_dir}/bin PARENT_SCOPE)
+endfunction()

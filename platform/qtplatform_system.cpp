@@ -1,0 +1,7 @@
+#include "platform/qtplatform.h"
+
+namespace platform {
+
+void ChooseQtPlatform() {}
+
+} // namespace platform

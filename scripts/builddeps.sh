@@ -1,0 +1,129 @@
+#!/bin/sh
+# scripts/builddeps.sh [--where] icu|libjpeg-turbo
+#
+# Builds ICU or libjpeg-turbo for Windows, static, with Debian's MinGW-w64, from Debian's own
+# source of the version this system has, so that the Windows programs read and sort a catalogue
+# exactly as the Linux ones do. Prints the folder it is installed in, for CMAKE_PREFIX_PATH, as
+# its last line; with --where, prints it at once and builds nothing.
+#
+# Cached as scripts/buildqt.sh caches Qt (scripts/cache.sh): a folder per source version and
+# hash of the options, taken when complete, built again from a clean tree when not.
+set -eu
+
+where_only=""
+if [ "${1:-}" = --where ]; then
+    where_only=yes
+    shift
+fi
+library=${1:-}
+here=$(cd "$(dirname "$0")" && pwd)
+toolchain=$(realpath "$here/../cmake/mingw-w64-x86_64.cmake")
+triple=x86_64-w64-mingw32
+compiler=$($triple-g++-posix -dumpversion 2>/dev/null || echo none)
+case $library in
+icu)
+    package=icu
+    version=$(dpkg-query -W -f='${Version}' libicu-dev 2>/dev/null) || version=""
+    # Static libraries and the data linked in; the tools, the I/O library, samples and tests are
+    # not needed on Windows. Wide characters are Windows' own UTF-16.
+    options="--host=$triple --enable-static --disable-shared --disable-tools --disable-icuio
+        --disable-tests --disable-samples --disable-extras --disable-layoutex
+        --with-data-packaging=static"
+    ;;
+libjpeg-turbo)
+    package=libjpeg-turbo
+    version=$(dpkg-query -W -f='${Version}' libjpeg62-turbo-dev 2>/dev/null) || version=""
+    # The library alone, static, with its SIMD code (nasm): the decoder the program uses.
+    options="-DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=ON
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_POSITION_INDEPENDENT_CODE=OFF"
+    ;;
+*)
+    echo "usage: $0 [--where] icu|libjpeg-turbo" >&2
+    exit 2
+    ;;
+esac
+[ -n "$version" ] || {
+    echo "builddeps: the Debian package of $library is not installed (scripts/bootstrap.sh)" >&2
+    exit 1
+}
+. "$here/cache.sh"
+options=$(echo $options)
+upstream=${version%-*}
+upstream=${upstream#*:}
+# The compiler and the toolchain file (by what it says) are part of what the build is made of.
+key=$(printf '%s compiler=%s toolchain=%s' "$options" "$compiler" "$(sha256sum <"$toolchain")" |
+    sha256sum | cut -c1-12)
+name="$library-$upstream-windows-$key"
+prefix="$cache/$name"
+work="$cache/build/$name"
+if [ -n "$where_only" ] || cache_complete "$prefix"; then
+    echo "$prefix"
+    exit 0
+fi
+
+mkdir -p "$cache/build"
+exec 9>"$cache/build/$name.lock"
+if ! flock -n 9; then
+    echo "builddeps: another build of $name is under way; waiting for it" >&2
+    flock 9
+fi
+if cache_complete "$prefix"; then
+    echo "$prefix"
+    exit 0
+fi
+source_dir=$(fetch_source "$package" "$version")
+echo "builddeps: building $library $upstream for Windows in $work" >&2
+start=$(date +%s)
+# Both build from a clean tree: they are short, and autotools keep no state worth resuming.
+rm -rf "$work" "$prefix"
+mkdir -p "$work" "$prefix"
+jobs=$(nproc)
+case $library in
+icu)
+    # ICU's cross build runs its own tools, built for this machine first.
+    mkdir -p "$work/native" "$work/cross"
+    echo "builddeps: [icu 1/2] ICU's tools for this machine" >&2
+    (cd "$work/native" && "$source_dir/source/configure" --disable-tests --disable-samples \
+        --disable-extras --disable-layoutex >configure.log 2>&1 && make -j"$jobs" >make.log 2>&1) || {
+        tail -n 30 "$work"/native/*.log >&2
+        exit 1
+    }
+    echo "builddeps: [icu 2/2] ICU for Windows" >&2
+    # shellcheck disable=SC2086
+    (cd "$work/cross" && CC=$triple-gcc-posix CXX=$triple-g++-posix \
+        "$source_dir/source/configure" $options \
+        --with-cross-build="$work/native" --prefix="$prefix" >configure.log 2>&1 &&
+        make -j"$jobs" >make.log 2>&1 &&
+        mkdir -p "$prefix/bin" && make install >install.log 2>&1) || {
+        tail -n 30 "$work"/cross/*.log >&2
+        exit 1
+    }
+    ;;
+libjpeg-turbo)
+    # shellcheck disable=SC2086
+    cmake -S "$source_dir" -B "$work" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_INSTALL_PREFIX="$prefix" $options \
+        >"$work/configure.log" 2>&1 || {
+        tail -n 30 "$work/configure.log" >&2
+        exit 1
+    }
+    NINJA_STATUS="[libjpeg-turbo %p %f/%t] " cmake --build "$work" --parallel "$jobs"
+    cmake --install "$work" >"$work/install.log"
+    ;;
+esac
+end=$(date +%s)
+{
+    echo "source=$package"
+    echo "version=$version"
+    echo "target=windows"
+    echo "options=$options"
+    echo "seconds=$((end - start))"
+    echo "jobs=$jobs"
+    echo "cpu=$(times | sed -n 2p)"
+} >"$prefix/BUILD-INFO"
+mkdir -p "$prefix/share/doc/$package"
+cp "$source_dir/debian/copyright" "$prefix/share/doc/$package/copyright"
+mark_complete "$prefix"
+rm -rf "$work"
+echo "builddeps: $library $upstream for Windows is in $prefix ($((end - start)) s)" >&2
+echo "$prefix"

@@ -1,0 +1,50 @@
+# The cache of builds of what the system does not provide, shared by scripts/buildqt.sh and
+# scripts/builddeps.sh; sourced, not run.
+#
+# $cache: $DISCBROWSER_CACHE, else discbrowser/ under $XDG_CACHE_HOME or ~/.cache.
+cache=${DISCBROWSER_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/discbrowser}
+mkdir -p "$cache"
+cache=$(cd "$cache" && pwd)
+
+# cache_complete PREFIX: whether PREFIX holds a build that finished; only mark_complete, the
+# last step of a build, makes it so.
+cache_complete()
+{
+    [ -f "$1/.complete" ]
+}
+
+mark_complete()
+{
+    date -u '+%Y-%m-%dT%H:%M:%SZ' >"$1/.complete"
+}
+
+# fetch_source PACKAGE VERSION: unpacks Debian's source package PACKAGE of VERSION, with
+# Debian's patches applied, into the cache once, and prints its folder.
+fetch_source()
+{
+    package=$1
+    wanted=$2
+    dir="$cache/src/$package-$wanted"
+    if [ ! -f "$dir/.unpacked" ]; then
+        echo "fetching the source of $package $wanted" >&2
+        rm -rf "$dir"
+        mkdir -p "$dir"
+        # apt-get source unpacks through dpkg-source into the current folder.
+        (cd "$dir" && apt-get source -q --only-source "$package=$wanted" >fetch.log 2>&1) || {
+            cat "$dir/fetch.log" >&2
+            echo "could not fetch the source of $package $wanted: is there a deb-src entry" \
+                "(scripts/bootstrap.sh adds one)?" >&2
+            return 1
+        }
+        tree=$(find "$dir" -mindepth 1 -maxdepth 1 -type d | head -n 1)
+        [ -n "$tree" ] || {
+            echo "the source of $package $wanted did not unpack" >&2
+            return 1
+        }
+        # The tree alone is kept, under a fixed name.
+        mv "$tree" "$dir/tree"
+        find "$dir" -mindepth 1 -maxdepth 1 ! -name tree -exec rm -rf {} +
+        touch "$dir/.unpacked"
+    fi
+    echo "$dir/tree"
+}
