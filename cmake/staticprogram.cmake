@@ -4,7 +4,7 @@
 # CMakeLists.txt in place of finding the system's shared libraries.
 #
 # What the system build's own tools make comes in from it (cmake/crossbuilds.cmake):
-#   DISCBROWSER_BAKED_DIR       the window's artwork, rasterised (baked.qrc and its pictures)
+#   DISCBROWSER_BAKED_DIR       the window's artwork, rasterised (baked-PERCENT.qrc and its pictures)
 #   DISCBROWSER_SLOTFONT_TABLE  the list font's advances, for disccheck
 #   DISCBROWSER_ICU_DATA        ICU's cut-down data, as a static library of this target
 foreach(var DISCBROWSER_BAKED_DIR DISCBROWSER_SLOTFONT_TABLE DISCBROWSER_ICU_DATA)

@@ -1,8 +1,8 @@
 // bakeartwork OUT_DIR: rasterises the main window's SVG artwork at the screen scales the
 // program expects most (browser/artwork.h), so that the program's first frame only unpacks the
 // pictures. Writes one .img file per picture and scale, the skin's arrows and grip as PNG files
-// (1x, @2x, @3x), and OUT_DIR/baked.qrc listing them all under :/baked/. Run on the offscreen
-// platform at build time.
+// (1x, @2x, @3x), and for each scale OUT_DIR/baked-PERCENT.qrc listing that scale's files under
+// :/baked/. Run on the offscreen platform at build time.
 
 #include "browser/artwork.h"
 #include "browser/mainlayout.h"
@@ -46,9 +46,11 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    QByteArray qrc = "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n  <qresource prefix=\"/baked\">\n";
-    for (const browser::artwork::Request& request : browser::ArtworkRequests()) {
-        for (const qreal scale : browser::artwork::kBakedScales) {
+    // One resource file per scale, so that the program's file holds the pictures of one scale
+    // together: a start reads those of its screen's scale in one run from the disc.
+    for (const qreal scale : browser::artwork::kBakedScales) {
+        QByteArray qrc = "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n  <qresource prefix=\"/baked\">\n";
+        for (const browser::artwork::Request& request : browser::ArtworkRequests()) {
             const QString name = browser::artwork::BakedFileName(request, scale);
             const QImage image = browser::artwork::Rasterise(request, scale);
             if (image.isNull()) {
@@ -59,29 +61,32 @@ int main(int argc, char** argv)
             if (!Write(out.filePath(name), browser::artwork::Serialise(image))) return 1;
             qrc += "    <file>" + name.toUtf8() + "</file>\n";
         }
-    }
-    for (const QString& resource : browser::SkinPictures()) {
-        const QSize size = QSvgRenderer(resource).defaultSize();
-        if (size.isEmpty()) {
-            std::fprintf(stderr, "bakeartwork: %s is not a picture\n", qPrintable(resource));
+        // name.png, name@2x.png: the names QIcon looks for, at whole scales alone.
+        if (scale == std::floor(scale)) {
+            for (const QString& resource : browser::SkinPictures()) {
+                const QSize size = QSvgRenderer(resource).defaultSize();
+                if (size.isEmpty()) {
+                    std::fprintf(stderr, "bakeartwork: %s is not a picture\n",
+                                 qPrintable(resource));
+                    return 1;
+                }
+                const QString name =
+                    QFileInfo(resource).completeBaseName() +
+                    (scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale)) +
+                    QStringLiteral(".png");
+                QByteArray png;
+                QBuffer buffer(&png);
+                buffer.open(QIODevice::WriteOnly);
+                if (!browser::artwork::Rasterise({resource, size, QRect()}, scale)
+                         .save(&buffer, "PNG") ||
+                    !Write(out.filePath(name), png))
+                    return 1;
+                qrc += "    <file>" + name.toUtf8() + "</file>\n";
+            }
+        }
+        qrc += "  </qresource>\n</RCC>\n";
+        if (!Write(out.filePath(QStringLiteral("baked-%1.qrc").arg(qRound(scale * 100))), qrc))
             return 1;
-        }
-        for (const qreal scale : browser::artwork::kBakedScales) {
-            // name.png, name@2x.png: the names QIcon looks for, at whole scales alone.
-            if (scale != std::floor(scale)) continue;
-            const QString name = QFileInfo(resource).completeBaseName() +
-                                 (scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale)) +
-                                 QStringLiteral(".png");
-            QByteArray png;
-            QBuffer buffer(&png);
-            buffer.open(QIODevice::WriteOnly);
-            if (!browser::artwork::Rasterise({resource, size, QRect()}, scale)
-                     .save(&buffer, "PNG") ||
-                !Write(out.filePath(name), png))
-                return 1;
-            qrc += "    <file>" + name.toUtf8() + "</file>\n";
-        }
     }
-    qrc += "  </qresource>\n</RCC>\n";
-    return Write(out.filePath(QStringLiteral("baked.qrc")), qrc) ? 0 : 1;
+    return 0;
 }

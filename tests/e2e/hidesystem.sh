@@ -40,7 +40,7 @@ if [ $libraries = yes ]; then
         fi
     done
     # The loader's cache, made again from what is left.
-    ldconfig -C "$layers/ld.so.cache" || exit 1
+    PATH=$PATH:/usr/sbin:/sbin ldconfig -C "$layers/ld.so.cache" || exit 1
     mount --bind "$layers/ld.so.cache" /etc/ld.so.cache || exit 1
 fi
 fonts=/usr/share/fonts/truetype/dejavu

@@ -1,22 +1,26 @@
 #!/bin/sh
-# makestartuporder.sh BROWSER DISC [OUT]
+# makestartuporder.sh BROWSER FONTS DISC [OUT]
 #
-# Writes the list of the functions that the disc's browser BROWSER (built, not yet stripped)
-# runs from its start to its first frame, on the disc DISC, one symbol a line, the most used
-# first: the order in which lld lays them out at the front of the program
-# (--symbol-ordering-file), so that a start from a slow drive reads the code it needs in a few
-# long runs instead of a page here and there across the whole file. OUT is
+# Writes the symbols that the disc's browser BROWSER (as built, with its symbols), with the
+# window's fonts of the folder FONTS beside it as on a disc, uses from its start to its first
+# frame on the disc DISC, one a line: the order in which lld lays them out at the front of their
+# sections (--symbol-ordering-file), so that a start from a slow drive reads what it needs in a
+# few long runs instead of a page here and there across the whole file. OUT is
 # tools/bundle/startup-order.txt by default. Run it again when Qt or the program's start changes
 # much; names that no longer exist are passed by, so an old list only costs reads.
 #
-# The start runs once under callgrind on a private Xvfb display; the list is taken when the
-# window is mapped.
+# The start runs once under valgrind's lackey, which reports every instruction and every datum
+# the program reads, on a private Xvfb display, until the program sits idle with its window
+# shown (a few minutes); startuporder.py turns the addresses inside the program into the functions and data
+# that hold them.
 set -eu
-usage="usage: makestartuporder.sh BROWSER DISC [OUT]"
+usage="usage: makestartuporder.sh BROWSER FONTS DISC [OUT]"
 BROWSER=$(realpath "${1:?$usage}")
-DISC=$(realpath "${2:?$usage}")
-OUT=${3:-$(dirname "$0")/startup-order.txt}
+FONTS=$(realpath "${2:?$usage}")
+DISC=$(realpath "${3:?$usage}")
+OUT=${4:-$(dirname "$0")/startup-order.txt}
 NAME=makestartuporder
+here=$(cd "$(dirname "$0")" && pwd)
 
 tmp=$(mktemp -d)
 cleanup()
@@ -26,72 +30,50 @@ cleanup()
     rm -rf "$tmp"
 }
 trap cleanup EXIT
-. "$(dirname "$0")/../../bench/xvfb.sh"
+. "$here/../../bench/xvfb.sh"
 start_xvfb
 
-# No names demangled: the linker takes them as the object files spell them.
-(cd "$DISC" && exec valgrind --tool=callgrind --demangle=no --dump-instr=no \
-    --callgrind-out-file="$tmp/callgrind.out" "$BROWSER") >"$tmp/valgrind.log" 2>&1 &
+# The browser as a disc carries it, with its fonts beside it.
+mkdir -p "$tmp/program"
+cp "$BROWSER" "$tmp/program/discbrowser"
+cp -R "$FONTS" "$tmp/program/fonts"
+
+# Only addresses inside the program's own file are of use (it is not position independent, so
+# they are those of its symbols): its mappings end below 0x10000000, where no library, heap or
+# stack lies. Each address once, with the size read there.
+mkfifo "$tmp/trace"
+LC_ALL=C grep -E '^ ?[ILMS] +0*[0-9a-f]{1,7},' "$tmp/trace" | LC_ALL=C sort -u >"$tmp/addresses" &
+sorter=$!
+(cd "$DISC" && exec valgrind --tool=lackey --trace-mem=yes --log-fd=9 "$tmp/program/discbrowser" \
+    9>"$tmp/trace" >/dev/null 2>"$tmp/valgrind.log") &
 app_pid=$!
-# A start under callgrind is some fifty times slower.
 tries=0
-until xdotool search --onlyvisible --pid "$app_pid" >/dev/null 2>&1; do
+until xdotool search --onlyvisible --pid "$app_pid" >/dev/null 2>&1 ||
+    xdotool search --onlyvisible --class discbrowser >/dev/null 2>&1; do
     tries=$((tries + 1))
     if [ "$tries" -ge 1200 ] || ! kill -0 "$app_pid" 2>/dev/null; then
         cat "$tmp/valgrind.log" >&2
         echo "$NAME: the browser showed no window" >&2
         exit 1
     fi
-    sleep 0.25
+    sleep 0.5
 done
-# The first frame follows the map at once; a moment more takes in its painting.
-sleep 2
-callgrind_control --dump "$app_pid" >/dev/null
+# The first frame and the list follow the map, some fifty times slower than without lackey:
+# the start is over once the program sits idle, using less than a tenth of a second of the
+# processor in two seconds.
+cpu_time() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+before=$(cpu_time "$app_pid")
+tries=0
+while sleep 2; do
+    now=$(cpu_time "$app_pid")
+    [ $((now - before)) -lt 10 ] && break
+    before=$now
+    tries=$((tries + 1))
+    [ "$tries" -lt 300 ] || break
+done
 kill -9 "$app_pid" 2>/dev/null || true
 wait "$app_pid" 2>/dev/null || true
 app_pid=""
+wait "$sorter"
 
-python3 - "$tmp" "$BROWSER" "$OUT" <<'PY'
-import glob, os, re, sys
-
-tmp, browser, out = sys.argv[1:4]
-cost = {}
-# Callgrind writes one file per dump, each with its own compressed names: "(12) name" defines
-# a name, "(12)" refers to one.
-for dump in glob.glob(os.path.join(tmp, "callgrind.out*")):
-    names = {"ob": {}, "fn": {}}
-
-    def name_of(kind, text):
-        m = re.match(r"\((\d+)\)(?: (.*))?$", text)
-        if not m:
-            return text
-        if m.group(2) is not None:
-            names[kind][m.group(1)] = m.group(2)
-        return names[kind].get(m.group(1), "")
-
-    ob = fn = None
-    call_follows = False
-    for line in open(dump, errors="replace"):
-        line = line.rstrip("\n")
-        if line.startswith("ob="):
-            ob = name_of("ob", line[3:])
-        elif line.startswith("fn="):
-            fn = name_of("fn", line[3:])
-        elif line.startswith(("cob=", "cfn=")):
-            name_of(line[1:3], line[4:])
-        elif line.startswith("calls="):
-            # The next cost line is the whole cost of the call, not this function's own.
-            call_follows = True
-        elif line[:1].isdigit() or line[:1] in "+-*":
-            if call_follows:
-                call_follows = False
-            elif fn and ob and os.path.realpath(ob) == browser:
-                parts = line.split()
-                if len(parts) >= 2:
-                    cost[fn] = cost.get(fn, 0) + int(parts[1])
-
-ordered = [f for f, c in sorted(cost.items(), key=lambda kv: -kv[1]) if c > 0]
-with open(out, "w") as f:
-    f.write("".join(name + "\n" for name in ordered))
-print(f"makestartuporder: {len(ordered)} functions in {out}")
-PY
+python3 "$here/startuporder.py" "$tmp/program/discbrowser" "$tmp/addresses" "$OUT"

@@ -4,8 +4,8 @@
 # it in place of the system's.
 #
 #   cmake -DDATA_LIBRARY=/usr/lib/x86_64-linux-gnu/libicudata.so.72.1 -DICU_VERSION=72.1
-#         -DBIG_ENDIAN=OFF -DLIST=icudata.txt -DICUPKG=... -DPKGDATA=... -DOBJCOPY=...
-#         -DSTRIP=... -DOUT=... -P trimicudata.cmake
+#         -DBIG_ENDIAN=OFF -DLIST=icudata.txt -DICUPKG=... -DGENCCODE=... -DPYTHON=...
+#         -DCXX=... -DAR=... -DOBJCOPY=... -DOUT=... -P trimicudata.cmake
 #
 # OUT receives libicudata.a, libicudata.so.MAJOR (the file itself, under the name the loader
 # asks for), collation-locales.txt and converters.txt (what it holds, one a line, for the tests).
@@ -15,7 +15,7 @@
 # file that icupkg reads.
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var DATA_LIBRARY ICU_VERSION LIST ICUPKG PKGDATA OBJCOPY OUT)
+foreach(var DATA_LIBRARY ICU_VERSION LIST ICUPKG GENCCODE PYTHON CXX AR OBJCOPY OUT)
   if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
     message(FATAL_ERROR "trimicudata: ${var} is not set")
   endif()
@@ -54,26 +54,24 @@ file(WRITE "${work}/items.txt" "${item_lines}\n")
 # icupkg checks that every resource the items name (a parent locale, an alias) is among them.
 run("${ICUPKG}" -a items.txt -s items new "checked.dat")
 
-run("${PKGDATA}" -q -p "${package}" -e "icudt${major}" -m dll -r "${ICU_VERSION}" -L icudata
-    -s items -d lib -T tmp items.txt)
-set(library "libicudata.so.${major}")
-file(REAL_PATH "${work}/lib/${library}" built)
-file(COPY_FILE "${built}" "${OUT}/${library}")
-file(CHMOD "${OUT}/${library}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-# pkgdata compiles with -g, and its debugging notes would name this build's folders; stripped
-# as Debian strips its own libraries.
-if(STRIP)
-  run("${STRIP}" --strip-unneeded "${OUT}/${library}")
-endif()
+# The items a start reads, at the front of the package: the converter of the catalogue files,
+# the collation of a Russian reader and the root order it rests on. ICU finds items through the
+# package's table of contents, which stays in name order; only where their bytes lie changes.
+# (icupkg itself then no longer reads the package: it takes items to lie in name order.)
+file(MAKE_DIRECTORY "${work}/sorted")
+run("${ICUPKG}" -a items.txt -s items new "sorted/${package}.dat")
+run("${PYTHON}" "${CMAKE_CURRENT_LIST_DIR}/icuorder.py" "sorted/${package}.dat" "${package}.dat"
+    cnvalias.icu ibm-5347_P100-1998.cnv coll/res_index.res coll/root.res coll/ru.res
+    coll/ucadata.icu)
 
-# The same data as the one symbol of a static library (icudtNN_dat), without the debugging notes
-# for the same reason.
-run("${PKGDATA}" -q -p "${package}" -e "icudt${major}" -m static -L icudata -s items -d static
-    -T tmp items.txt)
-file(COPY_FILE "${work}/static/libicudata.a" "${OUT}/libicudata.a")
-if(STRIP)
-  run("${STRIP}" --strip-debug "${OUT}/libicudata.a")
-endif()
+# The package as the one symbol (icudtNN_dat) of an object: in a static library for the disc's
+# browser, and in a shared one, under the system library's name, for the tests.
+run("${GENCCODE}" -q -e "icudt${major}" -a gcc -d . "${package}.dat")
+run("${CXX}" -c -o "${package}_dat.o" "${package}_dat.S")
+run("${AR}" rcs "${OUT}/libicudata.a" "${package}_dat.o")
+set(library "libicudata.so.${major}")
+run("${CXX}" -shared -nostdlib "-Wl,-soname,${library}" -o "${OUT}/${library}" "${package}_dat.o")
+file(CHMOD "${OUT}/${library}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
 set(locales "")
 set(converters "")
