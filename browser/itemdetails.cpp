@@ -112,12 +112,9 @@ void ItemDetails::DecodePreview(const std::string& windowsPath, bool noticeWhenM
     // the frame will show it. A picture decoded ahead is shown at once.
     const PreviewDecoder::Request wanted{windowsPath, c_.ImageShot->size(), stretch_,
                                          proportional_};
-    if (const auto cached = decoder_.Cached(wanted)) {
-        decoder_.Cancel();
-        ShowOutcome(noticeWhenMissing, *cached);
-        if (!ahead.empty()) decoder_.Ask(wanted, nullptr, std::move(ahead));
-        return;
-    }
+    // A picture decoded ahead shows at once; the worker still asks whether it is there, and a
+    // picture gone since gives way to the notice.
+    if (const auto cached = decoder_.Cached(wanted)) ShowOutcome(noticeWhenMissing, *cached);
     decoder_.Ask(
         wanted,
         [this, noticeWhenMissing](const PreviewDecoder::Outcome& outcome) {
@@ -183,13 +180,20 @@ void ItemDetails::BuildFullPicturePath()
     fullPicturePath_ = QString::fromStdString(catalogue::FullPicturePath(category, folder));
 }
 
-void ItemDetails::LookForFullPicture()
+void ItemDetails::LookForFullPicture(bool again)
 {
     BuildFullPicturePath();
     std::string path = fullPicturePath_.toStdString();
-    if (path == askedFullPicture_) return;
-    askedFullPicture_ = path;
-    fullPictureThere_.reset();
+    if (path == askedFullPicture_) {
+        // Asked again only when the last question is answered: the answer held serves until
+        // the new one comes, and a slow drive gets one question at a time, however the mouse
+        // moves.
+        if (!again || worker_.Busy(kFullPictureLane)) return;
+    } else {
+        askedFullPicture_ = path;
+        fullPictureThere_.reset();
+        openWhenAnswered_ = false;
+    }
     worker_.Ask(kFullPictureLane,
                 [this, files = files_, path = std::move(path)](platform::DiscWorker::Reply& reply) {
                     const bool there = files->FileExists(path);
@@ -206,15 +210,17 @@ void ItemDetails::FullPictureAnswered(bool there)
 {
     fullPictureThere_ = there;
     // The pointer is the hand only where the picture is there. It is decided by the moves over
-    // the preview; one resting there when the answer comes gets it now.
-    if (c_.ImageShot->underMouse())
-        c_.ImageShot->setCursor(there ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // the preview; once the mouse has moved there, an answer that comes later sets it too.
+    if (pointerDecided_) c_.ImageShot->setCursor(there ? Qt::PointingHandCursor : Qt::ArrowCursor);
     if (std::exchange(openWhenAnswered_, false) && there && openScreenshot_) openScreenshot_();
 }
 
 void ItemDetails::ImageShotMouseMove()
 {
-    LookForFullPicture();
+    // The disc may have changed since the answer held: it is asked again, and the answer held
+    // decides the pointer until the new one is in.
+    LookForFullPicture(true);
+    pointerDecided_ = true;
     c_.ImageShot->setCursor(fullPictureThere_.value_or(false) ? Qt::PointingHandCursor
                                                               : Qt::ArrowCursor);
 }

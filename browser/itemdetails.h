@@ -54,9 +54,10 @@ public:
     // for it and decoded it, or the notice. A preview that will not decode is then shown as a
     // missing one, and told.
     void ShowSelectedItem();
-    // Asks whether the current row's full-size picture is there, unless that was asked last:
-    // the pointer over the preview and its click are decided by the answer.
-    void LookForFullPicture();
+    // Asks whether the current row's full-size picture is there, unless that was asked last
+    // (and, `again`, is still being answered): the pointer over the preview and its click are
+    // decided by the answer.
+    void LookForFullPicture(bool again = false);
     // Opens the chosen item's folder, once the worker has found it.
     void OpenSelectedItem();
     // The hand over the preview when the full-size picture is there, as last answered.
@@ -126,6 +127,7 @@ private:
     std::string askedFullPicture_;
     std::optional<bool> fullPictureThere_;
     bool openWhenAnswered_ = false; // a click waits for the answer
+    bool pointerDecided_ = false;   // the mouse has moved over the preview
     PreviewDecoder decoder_;
 };
 

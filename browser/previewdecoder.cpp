@@ -94,6 +94,17 @@ struct PreviewDecoder::Cache
         }
     }
 
+    void Forget(const Request& r)
+    {
+        const std::lock_guard lock(mutex);
+        for (auto it = entries.begin(); it != entries.end(); ++it)
+            if (Same(it->request, r)) {
+                bytes -= BytesOf(it->outcome);
+                entries.erase(it);
+                return;
+            }
+    }
+
     // Whether the newest request still wants `r`, itself or ahead: a picture half decoded ahead
     // is then finished rather than begun again by the next job.
     bool Wants(const Request& r)
@@ -107,20 +118,16 @@ struct PreviewDecoder::Cache
 
 namespace {
 
-// Looks for the picture and decodes it, as long as `stillWanted` says so; nothing when it was
-// given up.
+// Decodes the picture that Resolve() found as `file`, as long as `stillWanted` says so; nothing
+// when it was given up.
 std::optional<PreviewDecoder::Outcome> Decode(platform::DiscFiles& files,
+                                              const catalogue::ResolvedDiscPath& file,
                                               const PreviewDecoder::Request& r,
                                               const std::function<bool()>& stillWanted)
 {
     const catalogue::WhileWanted wanted(stillWanted);
     PreviewDecoder::Outcome outcome;
     try {
-        const catalogue::ResolvedDiscPath file = files.Resolve(r.windowsPath);
-        if (!Found(file)) {
-            outcome.missing = true;
-            return outcome;
-        }
         outcome.image = platform::LoadPreviewFitting(
             files, file, r.windowsPath,
             [&](QSize full) { return DecodeSizeFor(full, r.frame, r.stretch, r.proportional); },
@@ -144,6 +151,13 @@ std::optional<PreviewDecoder::Outcome> Decode(platform::DiscFiles& files,
     if (!outcome.image.isNull() && !shown.isEmpty() && outcome.image.size() != shown)
         outcome.image =
             outcome.image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return outcome;
+}
+
+PreviewDecoder::Outcome Missing()
+{
+    PreviewDecoder::Outcome outcome;
+    outcome.missing = true;
     return outcome;
 }
 
@@ -180,9 +194,17 @@ void PreviewDecoder::Ask(Request request, std::function<void(const Outcome&)> do
         const auto wanted = [&](const Request& r) {
             return [&reply, &cache, &r] { return reply.Wanted() || cache->Wants(r); };
         };
-        std::optional<Outcome> outcome = cache->Find(request, disc);
+        // Whether it is there is asked even of a picture decoded ahead: it may have gone since.
+        std::optional<Outcome> outcome;
+        const catalogue::ResolvedDiscPath file = files->Resolve(request.windowsPath);
+        if (!Found(file)) {
+            cache->Forget(request);
+            outcome = Missing();
+        } else {
+            outcome = cache->Find(request, disc);
+        }
         if (!outcome) {
-            outcome = Decode(*files, request, wanted(request));
+            outcome = Decode(*files, file, request, wanted(request));
             if (!outcome) return; // overtaken half-way
             cache->Keep(request, *outcome, disc);
         }
@@ -192,7 +214,9 @@ void PreviewDecoder::Ask(Request request, std::function<void(const Outcome&)> do
         for (const Request& next : ahead) {
             if (!reply.Wanted()) break;
             if (cache->Find(next, disc)) continue;
-            const std::optional<Outcome> decoded = Decode(*files, next, wanted(next));
+            const catalogue::ResolvedDiscPath file = files->Resolve(next.windowsPath);
+            if (!Found(file)) continue;
+            const std::optional<Outcome> decoded = Decode(*files, file, next, wanted(next));
             if (!decoded) break;
             cache->Keep(next, *decoded, disc);
         }

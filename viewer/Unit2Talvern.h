@@ -37,8 +37,9 @@ public:
     TForm2(std::shared_ptr<platform::DiscFiles> files, PictureSource source,
            platform::ErrorReporter& reporter, QWidget* parent = nullptr);
 
-    // True from an activation until its picture, or the failure to get it, is in.
-    bool Loading() const { return worker_.Busy(); }
+    // True until its first activation's picture, or the failure to get it, is in, and from each
+    // later activation until its own is.
+    bool Loading() const { return !activatedOnce_ || worker_.Busy(); }
 
     void setVisible(bool visible) override;
 

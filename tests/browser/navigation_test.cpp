@@ -183,6 +183,7 @@ void NavigationTest::everySubItemOfEverySection()
     Window w;
     w.PressSection(section);
     w.form->ppunktClick(subItem);
+    w.SettlePicture();
     QCOMPARE(w.form->CurrentSection(), section);
     QCOMPARE(w.form->CurrentCategory(), category);
     QCOMPARE(w.c().Shape1->width(), wide ? 604 : 296);
@@ -311,8 +312,7 @@ void NavigationTest::previewCacheComparesPathsExactly()
     // An empty folder entry puts the base straight before the file name.
     Window e;
     e.disc.Write("DB/dbsoft.mob", "1@Empty@@d\n");
-    e.form->FormActivate();
-    e.SettlePicture();
+    e.Activate();
     QCOMPARE(e.Details().ShownPicturePath(), std::string(".\\Data\\Java\\Data\\\\pic1.jpg"));
     // A folder named like the preview is no file: the notice.
     Window f;
@@ -322,8 +322,7 @@ void NavigationTest::previewCacheComparesPathsExactly()
     // Letter case matters to the cache, not to finding the file.
     Window g;
     g.disc.Write("DB/dbsoft.mob", "1@A@c1a@d\n1@B@C1A@d\n");
-    g.form->FormActivate();
-    g.SettlePicture();
+    g.Activate();
     g.Key(Qt::Key_Down);
     QCOMPARE(g.Details().ShownPicturePath(), std::string(".\\Data\\Java\\Data\\C1A\\pic1.jpg"));
     QVERIFY(g.c().ImageShot->isVisibleTo(g.form.get()));
@@ -379,8 +378,7 @@ void NavigationTest::itemsSharingAFolderShareThePreviewState()
 {
     Window w;
     w.disc.Write("DB/dbsoft.mob", "1@First@c1a@one\n1@Second@c1a@two\n");
-    w.form->FormActivate();
-    w.SettlePicture();
+    w.Activate();
     w.c().ImageShot->Clear(); // what the second item would show if it loaded anything
     w.Key(Qt::Key_Down);
     QVERIFY(!w.PreviewShowsAPicture()); // same path: nothing loaded
@@ -390,8 +388,7 @@ void NavigationTest::itemsSharingAFolderShareThePreviewState()
 void NavigationTest::activationForgetsTheShownPicture()
 {
     Window w;
-    w.form->FormActivate();
-    w.SettlePicture();
+    w.Activate();
     QVERIFY(w.PreviewShowsAPicture());
     QVERIFY(w.c().ImageShot->isVisibleTo(w.form.get()));
     w.form->ppunktClick(4); // clears the picture too
@@ -413,8 +410,7 @@ void NavigationTest::openingTheSelectedItem()
     // Enter in an empty category opens nothing; an entry that leaves the disc neither.
     Window e;
     e.disc.Write("DB/dbsoft.mob", "2@Out@..\\..\\etc@d\n");
-    e.form->FormActivate();
-    e.SettlePicture();
+    e.Activate();
     e.Key(Qt::Key_Return);
     e.form->ppunktClick(2); // section 1's second sub-item: category 2
     e.Key(Qt::Key_Return);
@@ -424,23 +420,20 @@ void NavigationTest::openingTheSelectedItem()
 void NavigationTest::fullSizePictureCursorAndClick()
 {
     Window w;
-    int shown = 0;
-    QImage handed;
-    w.Details().SetScreenshotOpener([&](const QImage& picture) {
-        ++shown;
-        handed = picture;
-    });
+    // The screenshot window as the program opens it: it reads the picture at its own size.
+    testsupport::ScreenshotWatcher screenshots(*w.form, w.reporter);
     QMouseEvent move(QEvent::MouseMove, QPointF(50, 50),
                      w.c().ImageShot->mapToGlobal(QPointF(50, 50)), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
+    // The question was asked with the selection: the answer is held by the time the mouse
+    // comes, and the pointer is decided from it at once.
     QApplication::sendEvent(w.c().ImageShot, &move);
     QCOMPARE(w.c().ImageShot->cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(w.form->FullPicturePath(), QStringLiteral(".\\Data\\Java\\Data\\c1a\\foto.jpg"));
     QTest::mouseClick(w.c().ImageShot, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
-    // The window gets the picture decoded at its own size, off the window's thread.
     w.SettleScreenshot();
-    QCOMPARE(shown, 1);
-    QCOMPARE(handed.size(), QSize(64, 48));
+    QCOMPARE(screenshots.pictures.size(), 1);
+    QCOMPARE(screenshots.pictures[0].size(), QSize(64, 48));
     // Category 4 looks under Data itself, where there is none.
     w.PressSection(2);
     w.Details().ImageShotMouseMove();
@@ -448,7 +441,7 @@ void NavigationTest::fullSizePictureCursorAndClick()
     QCOMPARE(w.c().ImageShot->cursor().shape(), Qt::ArrowCursor);
     w.Details().ImageShotClick();
     w.SettleScreenshot();
-    QCOMPARE(shown, 1);
+    QCOMPARE(screenshots.pictures.size(), 1);
 }
 
 void NavigationTest::activationSeesTheDiscAfresh()
@@ -461,8 +454,7 @@ void NavigationTest::activationSeesTheDiscAfresh()
     QCOMPARE(w.c().ImageShot->cursor().shape(), Qt::PointingHandCursor);
     w.disc.Remove("Data/Java/Data/c1a/pic1.jpg");
     w.disc.Remove("Data/Java/Data/c1a/foto.jpg");
-    w.form->FormActivate();
-    w.SettlePicture();
+    w.Activate();
     QVERIFY(!w.c().ImageShot->isVisibleTo(w.form.get()));
     QVERIFY(w.c().LabelPodScreenwotom->isVisibleTo(w.form.get()));
     w.Details().ImageShotMouseMove();
@@ -522,7 +514,7 @@ void NavigationTest::itemsFromADiscWhollyInMemory()
         r.put(*memory);
         testsupport::MemoryWindow w(memory);
         int screenshots = 0;
-        w.form->Details().SetScreenshotOpener([&](const QImage&) { ++screenshots; });
+        w.form->Details().SetScreenshotOpener([&] { ++screenshots; });
 
         QVERIFY2(w.c().ImageShot->isVisibleTo(w.form.get()) == r.preview, r.what);
         QVERIFY2(IsPictureRed(w.PreviewColour()) == r.preview, r.what);
@@ -639,7 +631,7 @@ void NavigationTest::keysReachWhatTheMouseReaches()
 {
     Window w;
     int shown = 0;
-    w.Details().SetScreenshotOpener([&](const QImage&) { ++shown; });
+    w.Details().SetScreenshotOpener([&] { ++shown; });
     w.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
 
