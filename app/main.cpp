@@ -133,7 +133,7 @@ CommandLine ReadCommandLine(int argc, char** argv)
         if (line.disc) return finish(Usage("only one DISC_DIR may be given"));
         line.disc = std::filesystem::path(arg);
     }
-    if (line.disc && !IsFolderWithin(*line.disc, std::chrono::milliseconds(200)).value_or(true))
+    if (line.disc && !IsFolderWithin(*line.disc, std::chrono::milliseconds(100)).value_or(true))
         return finish(Usage((line.disc->string() + " is not a folder").c_str()));
     return line;
 }

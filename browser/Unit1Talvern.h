@@ -71,7 +71,7 @@ public:
     // Shows the window once its first activation has read the catalogue, so that its first
     // frame shows the list, or after `atLatest`, whichever comes first: a slow disc never keeps
     // it from the screen.
-    void Open(std::chrono::milliseconds atLatest = std::chrono::milliseconds(200));
+    void Open(std::chrono::milliseconds atLatest = std::chrono::milliseconds(150));
     // The disc is still being looked for: the window shows that, and its first activation
     // waits for DiscFound().
     void LookingForDisc();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <future>
 #include <new>
 #include <string>
 
@@ -141,13 +142,31 @@ Catalogue::Reading Catalogue::ReadApart()
 {
     const std::lock_guard lock(readingMutex_);
     Reading reading;
+    disc_->ClearCache();
+    // The eight files are asked for at once: on a slow drive each look-up and read takes its
+    // time, and the drive (or the file system before it) may serve several. What they give, and
+    // the first failure in the files' order, are as if they had been read one by one.
+    constexpr size_t kFiles = kContentFiles.size() + 3;
+    std::array<std::future<DecodedText>, kFiles> reads;
+    for (size_t f = 0; f < kFiles; ++f) {
+        const std::string_view path = f < kContentFiles.size() ? kContentFiles[f]
+                                      : f == kContentFiles.size()     ? kMenuFile
+                                      : f == kContentFiles.size() + 1 ? kAboutManualFile
+                                                                      : kAboutMidiFile;
+        reads[f] = std::async(std::launch::async,
+                              [this, path] { return ReadCatalogueText(*disc_, path); });
+    }
     try {
-        ContentPool pool = ReadContentFiles();
-        reading.menu = ReadCatalogueFile(*disc_, kMenuFile);
-        std::vector<std::string> manual = ReadCatalogueFile(*disc_, kAboutManualFile);
-        if (!manual.empty()) reading.aboutManual = std::move(manual.back());
-        std::vector<std::string> midi = ReadCatalogueFile(*disc_, kAboutMidiFile);
-        if (!midi.empty()) reading.aboutMidi = std::move(midi.back());
+        std::array<DecodedText, kContentFiles.size()> texts;
+        for (size_t f = 0; f < texts.size(); ++f)
+            texts[f] = reads[f].get();
+        ContentPool pool = PoolOf(texts);
+        const DecodedText menu = reads[kContentFiles.size()].get();
+        reading.menu = std::vector<std::string>(menu.lines.begin(), menu.lines.end());
+        const DecodedText manual = reads[kContentFiles.size() + 1].get();
+        if (!manual.lines.empty()) reading.aboutManual = std::string(manual.lines.back());
+        const DecodedText midi = reads[kContentFiles.size() + 2].get();
+        if (!midi.lines.empty()) reading.aboutMidi = std::string(midi.lines.back());
         reading.aboutFilesRead = true;
         auto tables = std::make_shared<Reading::Tables>();
         Distribute(std::move(pool), tables->categories, tables->texts);
@@ -212,7 +231,12 @@ ContentPool Catalogue::ReadContentFiles()
     }
     for (const auto& e : errors)
         if (e) std::rethrow_exception(e);
+    return PoolOf(texts);
+}
 
+ContentPool Catalogue::PoolOf(std::array<DecodedText, kContentFiles.size()>& texts)
+{
+    constexpr size_t kFiles = kContentFiles.size();
     ContentPool pool;
     size_t lines = 0;
     for (const auto& t : texts)

@@ -161,6 +161,8 @@ private:
     };
     using Category = std::vector<Item>;
     const Item* ItemAt(int category, int item) const;
+    // The pool of the five content files' texts, in their order.
+    static ContentPool PoolOf(std::array<DecodedText, kContentFiles.size()>& texts);
     // Sorts and distributes the pool into `fresh`, and hands its texts to `texts`.
     DistributionReport Distribute(ContentPool pool, std::array<Category, kCategoryCount>& fresh,
                                   std::vector<TextBuffer>& texts) const;
