@@ -13,7 +13,9 @@ set -eu
 # end-to-end test reads the window the way a screen reader does. python3: the end-to-end tests
 # read the window's layout, which the build writes as JSON, with its json module. clang,
 # libclang-rt-14-dev: scripts/check.sh builds the libFuzzer targets, which need clang and its
-# sanitizer runtimes (gcc's own serve the sanitized suite).
+# sanitizer runtimes (gcc's own serve the sanitized suite). fuse3, libfuse3-dev: the slow and
+# failing drive of the end-to-end test and bench/slowdisc.sh is a FUSE file system of the
+# project's own (tests/support/slowfs.cpp), mounted and unmounted by them.
 packages="
   cmake g++ make pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev libfontconfig-dev
@@ -29,6 +31,7 @@ packages="
   qt6-base-private-dev
   at-spi2-core python3-pyatspi dbus python3
   clang libclang-rt-14-dev
+  fuse3 libfuse3-dev
 "
 
 missing=""
