@@ -52,6 +52,15 @@ struct DiscWorker::Shared
     int idle = 0;
     std::atomic<bool> stopping = false;
     DiscWorker* receiver = nullptr; // under the lock; null once the worker is gone
+    // Answers handed back, taken by the worker's thread under the same lock: what a job wrote
+    // is then seen by the window's thread through this lock, not through Qt's event queue.
+    struct Delivery
+    {
+        int lane;
+        unsigned number;
+        DiscWorker::Answer answer;
+    };
+    std::deque<Delivery> delivered;
 
     // The first queued task that may start now: its lane runs nothing, or only a question
     // overtaken long enough ago to count as stuck. Tasks overtaken while queued are dropped.
@@ -108,12 +117,8 @@ private:
         const std::lock_guard lock(shared_->mutex);
         DiscWorker* receiver = shared_->receiver;
         if (!receiver) return;
-        QMetaObject::invokeMethod(
-            receiver,
-            [receiver, lane = lane_, number = number_, answer = std::move(answer)] {
-                receiver->Deliver(lane, number, answer);
-            },
-            Qt::QueuedConnection);
+        shared_->delivered.push_back({lane_, number_, std::move(answer)});
+        QMetaObject::invokeMethod(receiver, &DiscWorker::TakeAnswers, Qt::QueuedConnection);
     }
 
     std::shared_ptr<Shared> shared_;
@@ -183,6 +188,7 @@ DiscWorker::~DiscWorker()
         for (Lane& lane : shared_->lanes)
             ++lane.asked;
         errands_ = 0;
+        shared_->delivered.clear();
         dropped.swap(shared_->queue);
     }
     shared_->wake.notify_all();
@@ -250,6 +256,17 @@ bool DiscWorker::Busy() const
     for (const unsigned a : awaited_)
         if (a) return true;
     return false;
+}
+
+void DiscWorker::TakeAnswers()
+{
+    std::deque<Shared::Delivery> answers;
+    {
+        const std::lock_guard lock(shared_->mutex);
+        answers.swap(shared_->delivered);
+    }
+    for (const Shared::Delivery& d : answers)
+        Deliver(d.lane, d.number, d.answer);
 }
 
 void DiscWorker::Deliver(int lane, unsigned number, const Answer& answer)

@@ -75,6 +75,8 @@ private:
     struct Shared;
     class TaskReply;
     static constexpr int kErrandLane = kLanes; // the errands' own lane, after the others
+    // Runs the answers handed back since the last time, on the worker's thread.
+    void TakeAnswers();
     void Deliver(int lane, unsigned number, const Answer& answer);
 
     std::shared_ptr<Shared> shared_;
