@@ -2,23 +2,24 @@
 // the current folder, which is the disc's root when the disc starts it, or else on the disc it
 // finds mounted or is shown.
 
+#include "app/startup.h"
 #include "browser/Unit1Talvern.h"
-#include "browser/itemdetails.h"
-#include "catalogue/catalogue.h"
 #include "platform/desktop.h"
-#include "platform/discchoice.h"
 #include "platform/errorreporter.h"
 #include "platform/fontconfiguration.h"
 #include "platform/qtplatform.h"
-#include "viewer/Unit2Talvern.h"
 
 #include <QApplication>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 namespace {
 
@@ -65,6 +66,22 @@ struct CommandLine
         exitNow; // --help, --version or a usage error: nothing more to do
 };
 
+// Whether `folder` is a folder, when the file system says so within a moment; nothing when it
+// does not (a slow or hung drive), and the window, which reads it off its own thread, says
+// what it finds there.
+std::optional<bool> IsFolderWithin(const std::filesystem::path& folder,
+                                   std::chrono::milliseconds limit)
+{
+    auto answer = std::make_shared<std::promise<bool>>();
+    std::future<bool> asked = answer->get_future();
+    std::thread([answer, folder] {
+        std::error_code ec;
+        answer->set_value(std::filesystem::is_directory(folder, ec));
+    }).detach();
+    if (asked.wait_for(limit) != std::future_status::ready) return std::nullopt;
+    return asked.get();
+}
+
 int Usage(const char* problem)
 {
     std::fprintf(stderr, "discbrowser: %s\n%s", problem, kUsage);
@@ -105,21 +122,9 @@ CommandLine ReadCommandLine(int argc, char** argv)
         if (line.disc) return finish(Usage("only one DISC_DIR may be given"));
         line.disc = std::filesystem::path(arg);
     }
-    std::error_code ec;
-    if (line.disc && !std::filesystem::is_directory(*line.disc, ec))
+    if (line.disc && !IsFolderWithin(*line.disc, std::chrono::milliseconds(100)).value_or(true))
         return finish(Usage((line.disc->string() + " is not a folder").c_str()));
     return line;
-}
-
-bool EnterFolder(const std::filesystem::path& folder)
-{
-    std::error_code ec;
-    std::filesystem::current_path(folder, ec);
-    if (ec) {
-        std::fprintf(stderr, "discbrowser: %s: %s\n", folder.c_str(), ec.message().c_str());
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -129,42 +134,27 @@ int main(int argc, char** argv)
     const CommandLine line = ReadCommandLine(argc, argv);
     if (line.exitNow) return *line.exitNow;
 
-    // The disc: named, or the current folder as the disc's autorun leaves it, or the one disc
-    // mounted. Only asking the user needs the application object.
-    std::optional<std::filesystem::path> disc = line.disc;
-    if (!disc && catalogue::HoldsCatalogue(".")) disc = ".";
-    if (!disc) disc = platform::ChooseDisc(platform::MountedVolumes());
-    if (disc && !EnterFolder(*disc)) return 2;
-
     // Before the application object, which may already ask fontconfig for a font.
     platform::UseOwnFontConfiguration(platform::ProgramFonts());
     platform::ChooseQtPlatform();
     QApplication app(argc, argv);
-    if (!disc) {
-        const auto chosen = platform::AskForDiscFolder(platform::MediaFolder());
-        if (!chosen) return 0;
-        if (!EnterFolder(*chosen)) return 2;
-    }
 
     const QString title = platform::ApplicationTitle(QApplication::arguments().value(0));
     platform::MessageBoxReporter reporter(title);
     platform::DesktopOpener opener;
-    browser::TForm1 Form1(".", reporter, opener);
+    // The disc named, or else the one found: the folder the disc's autorun starts the program in,
+    // or the one disc mounted, looked for while the window says so. Nothing on this thread asks
+    // the disc anything: a slow or hung drive never keeps the window from the screen.
+    auto disc = line.disc ? std::make_shared<platform::DiscFolder>(*line.disc)
+                          : std::make_shared<platform::DiscFolder>();
+    browser::TForm1 Form1(disc, reporter, opener);
     // The taskbar shows the window's title: the application title, as the desktop expects.
     Form1.setWindowTitle(title);
     reporter.SetParent(&Form1);
-    // Each preview click makes its own screenshot window once the full-size picture of Form1's
-    // current item is decoded, on another thread; the window shows it at its first activation
-    // and is released once it closes. Form1 is its transient parent, so that no window manager
-    // puts the modal window behind the main one, which would then look hung.
-    Form1.Details().SetScreenshotOpener([&Form1, &reporter](const QImage& picture) {
-        auto* screenshot = new viewer::TForm2(
-            Form1.Files(), [&Form1] { return Form1.FullPicturePath().toStdString(); }, reporter,
-            &Form1);
-        screenshot->SetPrepared(picture);
-        screenshot->setAttribute(Qt::WA_DeleteOnClose);
-        screenshot->exec();
-    });
-    Form1.show();
+    app::OpenScreenshotsFrom(Form1, reporter);
+    if (line.disc)
+        Form1.Open();
+    else
+        app::LookForDisc(Form1, disc);
     return app.exec();
 }

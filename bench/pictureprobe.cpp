@@ -29,6 +29,13 @@
 // program's VmRSS and its peak VmHWM (from /proc) before the first, after the first and after
 // every tenth: "RSS after k rss_kB peak_kB".
 //
+// slowdisc: on a disc that answers every operation slowly (tests/support/slowfs), whose preview
+// on slot K hangs when read: "FIRST_WINDOW ms" and "LIST_FILLED ms" from the start, "KEY k ms"
+// for each Down from slot to slot with the pointer moving over the preview --frame all the
+// while (each timed to the mark on the next slot, --slots FILE: one X,Y,W,H a line), "HANG_KEY
+// k ms" for the Down past the hanging preview, and "CLOSE ms": from a click on the close spot
+// (--close) while the preview's read hangs to the end of the process.
+//
 // There is no window manager: pictureprobe gives the focus to the windows itself. Exit status
 // 0 measured, 1 failed (the window did not come, a wait timed out, the program ended), 2 usage.
 
@@ -185,6 +192,27 @@ public:
     {
         Key(sym, true);
         Key(sym, false);
+    }
+
+    void Move(int x, int y)
+    {
+        XTestFakeMotionEvent(d_, DefaultScreen(d_), x, y, CurrentTime);
+        XFlush(d_);
+    }
+
+    // Waits for the program to end by itself; the milliseconds waited, or -1 when it did not.
+    double WaitForEnd(double timeoutMs)
+    {
+        const Time start = Clock::now();
+        const auto deadline = start + std::chrono::microseconds(long(timeoutMs * 1000));
+        while (Clock::now() < deadline) {
+            if (waitpid(child_, nullptr, WNOHANG) == child_) {
+                child_ = 0;
+                return Ms(Clock::now() - start);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return -1;
     }
 
     void Click(int x, int y)
@@ -648,6 +676,90 @@ int Screenshots(Probe& probe, const Rect& frame, int times)
     return 0;
 }
 
+// --- slowdisc: keys, the pointer and closing on a disc that answers slowly.
+
+bool NearAmber(unsigned long p)
+{
+    const int r = int(p >> 16 & 255), g = int(p >> 8 & 255), b = int(p & 255);
+    return std::abs(r - 251) < 40 && std::abs(g - 197) < 40 && b < 80;
+}
+
+// Whether slot k (from 1) carries the mark: amber text on the row through its middle.
+bool Marked(Probe& probe, const std::vector<Rect>& slots, int k)
+{
+    const Rect& s = slots[size_t(k - 1)];
+    int amber = 0;
+    for (int dy : {s.h / 2 - 2, s.h / 2, s.h / 2 + 2})
+        for (unsigned long p : probe.Row(s.x, s.y + dy, s.w))
+            amber += NearAmber(p);
+    return amber >= 3;
+}
+
+// Presses Down and times it to the mark on slot `next`, while the pointer, when `over` is set,
+// keeps moving over the preview as a user's hand does; -1 when the mark did not come in time.
+double TimeDown(Probe& probe, const std::vector<Rect>& slots, int next, const Rect* over,
+                double timeoutMs)
+{
+    const Time pressed = Clock::now();
+    probe.Key(XK_Down, true);
+    probe.Key(XK_Down, false);
+    const Time deadline = pressed + std::chrono::microseconds(long(timeoutMs * 1000));
+    int step = 0;
+    while (!Marked(probe, slots, next)) {
+        if (Clock::now() > deadline) return -1;
+        if (over) {
+            // A few pixels to and fro in the frame's middle, every half a millisecond.
+            probe.Move(over->x + over->w / 2 + (step++ % 2 ? 3 : -3), over->y + over->h / 2);
+        }
+        probe.CheckAlive();
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return Ms(Clock::now() - pressed);
+}
+
+// The program on a disc whose every operation is slow and one of whose previews (the item on
+// slot `hangSlot`) hangs when read: the first window and the filled list from the start, Down
+// from slot to slot with the pointer moving over the preview, the second Down while that preview
+// hangs, and the close while it still does, to the end of the process.
+int SlowDisc(Probe& probe, const std::vector<Rect>& slots, const Rect& frame, const Rect& close,
+             int hangSlot)
+{
+    const Time started = Clock::now();
+    probe.Focus(probe.WaitForMain(60000));
+    std::printf("FIRST_WINDOW %.2f\n", Ms(Clock::now() - started));
+    std::fflush(stdout);
+    const Time listDeadline = Clock::now() + std::chrono::seconds(120);
+    while (!Marked(probe, slots, 1)) {
+        if (Clock::now() > listDeadline) throw Failure("the list was not filled");
+        probe.CheckAlive();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::printf("LIST_FILLED %.2f\n", Ms(Clock::now() - started));
+    std::fflush(stdout);
+
+    // Slot by slot to the one before the hanging preview, the pointer moving over the preview.
+    for (int k = 2; k < hangSlot; ++k) {
+        const double ms = TimeDown(probe, slots, k, &frame, 10000);
+        if (ms < 0) throw Failure("the mark did not reach slot " + std::to_string(k));
+        std::printf("KEY %d %.2f\n", k, ms);
+        std::fflush(stdout);
+    }
+    // Onto the item whose preview hangs, then past it while its read still hangs.
+    for (int k = hangSlot; k <= hangSlot + 1; ++k) {
+        const double ms = TimeDown(probe, slots, k, &frame, 10000);
+        if (ms < 0) throw Failure("the mark did not reach slot " + std::to_string(k));
+        std::printf("%s %d %.2f\n", k == hangSlot ? "KEY" : "HANG_KEY", k, ms);
+        std::fflush(stdout);
+    }
+    // Its read still hangs (for as long as the disc makes it): the window is closed meanwhile.
+    const Time clicked = Clock::now();
+    probe.Click(close.x + close.w / 2, close.y + close.h / 2);
+    const double ended = probe.WaitForEnd(60000);
+    std::printf("CLOSE %.2f\n", ended < 0 ? -1 : Ms(Clock::now() - clicked));
+    std::fflush(stdout);
+    return 0;
+}
+
 int Usage()
 {
     std::fprintf(
@@ -655,7 +767,9 @@ int Usage()
         "usage: pictureprobe steps --frame X,Y,W,H --picture W,H [--steps N] [--warmup N]\n"
         "                          [--hold SECONDS] [--rate PER_SECOND] -- PROGRAM [ARGS...]\n"
         "       pictureprobe stalls --items N [--names FILE] [--ping-ms MS] -- PROGRAM [ARGS...]\n"
-        "       pictureprobe screenshots --frame X,Y,W,H [--times N] -- PROGRAM [ARGS...]\n");
+        "       pictureprobe screenshots --frame X,Y,W,H [--times N] -- PROGRAM [ARGS...]\n"
+        "       pictureprobe slowdisc --frame X,Y,W,H --slots FILE --close X,Y,W,H --hang-slot K\n"
+        "                             -- PROGRAM [ARGS...]\n");
     return 2;
 }
 
@@ -697,10 +811,25 @@ int main(int argc, char** argv)
                             std::sscanf(options["picture"].c_str(), "%d,%d", &pw, &ph) != 2))
         return Usage();
     if (mode == "screenshots" && !options.count("frame")) return Usage();
-    if (mode != "steps" && mode != "stalls" && mode != "screenshots") return Usage();
+    std::vector<Rect> slots;
+    Rect close;
+    if (mode == "slowdisc") {
+        std::ifstream in(options["slots"]);
+        Rect r;
+        std::string line;
+        while (std::getline(in, line))
+            if (std::sscanf(line.c_str(), "%d,%d,%d,%d", &r.x, &r.y, &r.w, &r.h) == 4)
+                slots.push_back(r);
+        if (slots.size() != 25 || !options.count("frame") ||
+            std::sscanf(options["close"].c_str(), "%d,%d,%d,%d", &close.x, &close.y, &close.w,
+                        &close.h) != 4)
+            return Usage();
+    }
+    if (mode != "steps" && mode != "stalls" && mode != "screenshots" && mode != "slowdisc")
+        return Usage();
     Probe probe(display);
     try {
-        if (mode != "steps") probe.WatchRoot();
+        if (mode != "steps" && mode != "slowdisc") probe.WatchRoot();
         probe.Start(argv + first + 1);
         int status = 2;
         if (mode == "steps") {
@@ -715,6 +844,10 @@ int main(int argc, char** argv)
                     names.push_back(line);
             }
             status = Stalls(probe, int(number("items", 0)), names, number("ping-ms", 2));
+        } else if (mode == "slowdisc") {
+            status = SlowDisc(probe, slots, frame, close, int(number("hang-slot", 10)));
+            XCloseDisplay(display);
+            return status;
         } else {
             status = Screenshots(probe, frame, int(number("times", 100)));
         }

@@ -2,20 +2,21 @@
 # The user-interface thread's longest stall while stepping through expensive and broken
 # pictures: discbrowser on a disc whose category 1 has, after one photograph, the progressive
 # picture of 694 scans and the 277 files of the jpeg-bugs corpus as the previews of consecutive
-# items (/work/shared/corpora, see its README). Down is pressed through XTest from the first item
+# items (../shared/corpora beside the checkout, see its README). Down is pressed through XTest from the first item
 # to the last while bench/pictureprobe asks the window every PING_MS ms a question only its event
 # loop answers (_NET_WM_PING); the longest wait for an answer is the longest stall. Error boxes
 # are closed with Escape as they come up, and their time is counted apart.
 #
 #   bench/stalls.sh [BUILD_DIR] [CORPORA] [PING_MS]
 #
-# BUILD_DIR defaults to build, CORPORA to /work/shared/corpora, PING_MS to 2. Prints every
+# BUILD_DIR defaults to build, CORPORA to the project's shared folder beside the checkout
+# (../shared/corpora from the top of the source tree), PING_MS to 2. Prints every
 # press (the time to settle, the box's time, the longest wait for an answer, the file), the
 # ten worst, the median and worst over the presses, and the goal.
 set -u
 
 BUILD=${1:-build}
-CORPORA=${2:-/work/shared/corpora}
+CORPORA=${2:-$(cd "$(dirname "$0")/.." && pwd)/../shared/corpora}
 PING_MS=${3:-2}
 NAME=stalls
 . "$(dirname "$0")/picturecommon.sh"

@@ -19,6 +19,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QWindow>
+#include <exception>
 #include <utility>
 
 namespace browser {
@@ -37,7 +38,9 @@ TForm1::TForm1(std::shared_ptr<platform::DiscFiles> disc, platform::ErrorReporte
       reports_(reporter), opener_(opener)
 {
     // One disc for the load and the items' files, so that each load lets both see it afresh.
-    catalogue_ = std::make_unique<catalogue::Catalogue>(files_);
+    catalogue_ = std::make_shared<catalogue::Catalogue>(files_);
+    // Until the first activation is in, what goes wrong is told once the window is there.
+    reports_.Hold();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
     setFixedSize(kWindowWidth, kWindowHeight);
@@ -66,7 +69,7 @@ TForm1::TForm1(std::shared_ptr<platform::DiscFiles> disc, platform::ErrorReporte
                          .openItem = [this] { details_->OpenSelectedItem(); },
                          .guard = guard});
     details_ = std::make_unique<ItemDetails>(
-        c_, *catalogue_, *files_, opener_, reports_,
+        c_, *catalogue_, files_, worker_, opener_, reports_,
         ItemDetails::Choice{.category = [this] { return selection_.category; },
                             .selectedItem = [this] { return list_->SelectedItem(); },
                             .currentRowItem = [this] { return list_->CurrentRowItem(); }});
@@ -89,6 +92,13 @@ TForm1::TForm1(std::shared_ptr<platform::DiscFiles> disc, platform::ErrorReporte
             [this](int v) { c_.ScrollBox1->verticalScrollBar()->setValue(v); });
 
     SetUpAccessibility();
+
+    // A read that answers at once shows no notice; one that takes a while says so.
+    readingNotice_ = new QTimer(this);
+    readingNotice_->setSingleShot(true);
+    readingNotice_->setInterval(150);
+    connect(readingNotice_, &QTimer::timeout, this,
+            [this] { ShowReadingNotice(QStringLiteral("Чтение диска…")); });
 
     connect(qApp, &QGuiApplication::focusWindowChanged, this,
             [this](QWindow* now) { FocusReturned(now); });
@@ -142,6 +152,7 @@ void TForm1::SetUpAccessibility()
     c_.LabelAbout->SetAccessible({QAccessible::EditableText, QStringLiteral("Описание"), {}, {}});
     c_.LabelAboutText->SetAccessible({QAccessible::StaticText, {}, {}, {}});
     c_.LabelPodScreenwotom->SetAccessible({QAccessible::StaticText, {}, {}, {}});
+    c_.LabelReading->SetAccessible({QAccessible::StaticText, {}, {}, {}});
     c_.Image4->SetAccessible(
         {QAccessible::Button, QStringLiteral("Свернуть"), [this] { Image4Click(); }, {}});
     c_.Image5->SetAccessible(
@@ -186,12 +197,41 @@ void TForm1::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (shownOnce_) return;
     shownOnce_ = true;
-    // The first activation runs before the window reaches the screen, so that its first
-    // frame already shows the catalogue. What fails in it (a missing file, a first preview
-    // that will not decode) is told once the window is there, over it.
-    reports_.Hold();
-    Guard([this] { FormActivate(); });
-    reports_.Release(this);
+    showWhenRead_ = false;
+    if (!activatedOnce_ && !waitingForDisc_) FormActivate();
+    // What failed before the window was there is told now, over it.
+    if (!activatedOnce_ || !worker_.Busy(kLoadLane)) reports_.Release(this);
+}
+
+void TForm1::Open(std::chrono::milliseconds atLatest)
+{
+    if (waitingForDisc_) {
+        show();
+        return;
+    }
+    showWhenRead_ = true;
+    if (!activatedOnce_) FormActivate();
+    QTimer::singleShot(atLatest, this, [this] {
+        if (std::exchange(showWhenRead_, false)) show();
+    });
+}
+
+void TForm1::LookingForDisc()
+{
+    waitingForDisc_ = true;
+    ShowReadingNotice(QStringLiteral("Поиск диска…"));
+}
+
+void TForm1::DiscFound()
+{
+    waitingForDisc_ = false;
+    FormActivate();
+}
+
+void TForm1::ShowReadingNotice(const QString& text)
+{
+    c_.LabelReading->setText(text);
+    c_.LabelReading->show();
 }
 
 void TForm1::FocusReturned(QWindow* now)
@@ -216,23 +256,43 @@ void TForm1::FocusReturned(QWindow* now)
 void TForm1::FormActivate()
 {
     // The disc may have changed while another window was in front: the load sees it afresh,
-    // and the items' files with it, as they share its resolver.
-    catalogue::ContentPool pool = catalogue_->ReadContentFiles();
-    catalogue_->ReadMenuAndAboutFiles();
+    // and the items' files with it, as they share its resolver. It is read on the worker, so
+    // that a slow drive holds up the list, never the window.
+    activatedOnce_ = true;
+    if (!c_.LabelReading->isVisibleTo(this)) readingNotice_->start();
+    worker_.Ask(kLoadLane, [this, catalogue = catalogue_](platform::DiscWorker::Reply& reply) {
+        auto reading = std::make_shared<catalogue::Catalogue::Reading>(catalogue->ReadApart());
+        reply.Answer([this, reading] {
+            Guard([this, reading] { CatalogueRead(std::move(*reading)); });
+            if (std::exchange(showWhenRead_, false)) show();
+            if (shownOnce_) reports_.Release(this);
+        });
+    });
+}
+
+void TForm1::CatalogueRead(catalogue::Catalogue::Reading reading)
+{
+    readingNotice_->stop();
+    c_.LabelReading->hide();
+    // What the load read before a failure is taken as a load that failed there would leave it;
+    // the activation then ends with the failure, as it would at that step.
+    const std::exception_ptr failure = reading.error;
+    catalogue_->Take(std::move(reading));
+    if (failure) std::rethrow_exception(failure);
+
     std::array<QString, 7> captions;
     for (int k = 0; k < 7; ++k)
         captions[k] = Text(catalogue_->MenuLines(menu::kSections[k].captionLine));
     navigation_->SetSectionCaptions(captions);
-    catalogue_->SortAndDistribute(std::move(pool));
 
-    list_->PrepareForFirstCategory();
+    list_->NarrowGrid();
     selection_.section = 1;
     selection_.category = 1;
     details_->ClearPreview();
     list_->SetListCursors();
+    // Once: the list fills, and selects and shows its first item, in one pass.
     list_->FillCategoryList();
     list_->TakeFocus();
-    list_->FillCategoryList();
 
     for (int k = 1; k <= menu::kSubItemCount; ++k)
         navigation_->SetSubItemCaption(
@@ -299,11 +359,17 @@ void TForm1::ShowSelectedItem()
 {
     details_->ShowSelectedItem();
     list_->MarkSelectedSlot();
+    // The mark has set the grid's row, which the full-size picture follows.
+    details_->LookForFullPicture();
 }
 
 void TForm1::OpenDiscFolder(std::string_view windowsPath)
 {
-    if (const auto target = files_->OpenTarget(windowsPath)) opener_.OpenPath(*target);
+    worker_.Errand([this, files = files_, path = std::string(windowsPath)](
+                       platform::DiscWorker::Reply& reply) {
+        const auto target = files->OpenTarget(path);
+        if (target) reply.Answer([this, target] { opener_.OpenPath(*target); });
+    });
 }
 
 int TForm1::SelectedSlot() const

@@ -5,22 +5,23 @@
 // sections, the 4 sub-items) are served slot by slot.
 
 #include "browser/mainlayout.h"
+#include "catalogue/catalogue.h"
 #include "listmodel/listgrid.h"
+#include "platform/discworker.h"
 #include "platform/errorreporter.h"
 
 #include <QPoint>
 #include <QStringList>
 #include <QWidget>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string_view>
 
+class QTimer;
 class QWindow;
 
-namespace catalogue {
-class Catalogue;
-}
 namespace platform {
 class DiscFiles;
 class Opener;
@@ -56,6 +57,7 @@ public:
     ItemDetails& Details() { return *details_; }
     // The disc the window reads: the catalogue and the items' files alike.
     platform::DiscFiles& Files() { return *files_; }
+    const std::shared_ptr<platform::DiscFiles>& SharedFiles() const { return files_; }
 
     // The window's state, as its parts hold it.
     int CurrentSection() const { return selection_.section; }
@@ -63,8 +65,20 @@ public:
     int SelectedSlot() const;
     const QString& FullPicturePath() const;
 
-    // The activation sequence: reload the catalogue, section 1, category 1.
+    // The activation sequence: reload the catalogue, section 1, category 1. The catalogue is
+    // read on the disc worker, while the list says so; the rest follows once it is in.
     void FormActivate();
+    // Shows the window once its first activation has read the catalogue, so that its first
+    // frame shows the list, or after `atLatest`, whichever comes first: a slow disc never keeps
+    // it from the screen.
+    void Open(std::chrono::milliseconds atLatest = std::chrono::milliseconds(150));
+    // The disc is still being looked for: the window shows that, and its first activation
+    // waits for DiscFound().
+    void LookingForDisc();
+    void DiscFound();
+    // True while anything asked of the disc is unanswered: the catalogue, a picture, a folder
+    // to open.
+    bool ReadingDisc() const { return worker_.Busy(); }
     // A press (any mouse button) on section 1..7: Menu1MouseDown … Menu7MouseDown; it selects
     // the section's category and clicks its first sub-item.
     void MenuMouseDown(int section);
@@ -104,14 +118,21 @@ private:
     // Runs a handler; what it throws goes to the error reporter and ends only that handler.
     void Guard(const std::function<void()>& handler);
     void ShowSelectedItem();
+    // The rest of the activation, once its catalogue is read.
+    void CatalogueRead(catalogue::Catalogue::Reading reading);
+    void ShowReadingNotice(const QString& text);
     void ApplyLayout(bool wide);
     void OpenDiscFolder(std::string_view windowsPath);
     void FocusReturned(QWindow* now);
     bool DragEvent(QEvent* event);
 
-    std::unique_ptr<catalogue::Catalogue> catalogue_;
+    // Shared with the loads under way on the worker, which read it apart from its tables.
+    std::shared_ptr<catalogue::Catalogue> catalogue_;
     std::shared_ptr<platform::DiscFiles> files_; // shared with the catalogue
     HeldReports reports_;
+    // Everything the window asks of the disc. Made before the parts that ask it, and so gone
+    // after them; it never waits for a question the kernel holds.
+    platform::DiscWorker worker_;
     platform::Opener& opener_;
     MainControls c_;
     // Which section and category the window shows: written here only, as the sections and
@@ -122,6 +143,10 @@ private:
     std::unique_ptr<ItemDetails> details_;
     std::unique_ptr<Navigation> navigation_;
     bool shownOnce_ = false;
+    bool activatedOnce_ = false;
+    bool waitingForDisc_ = false;
+    bool showWhenRead_ = false; // Open() shows the window when the first catalogue is in
+    QTimer* readingNotice_ = nullptr; // the notice shows only for a read that takes a while
     bool returnActivates_ = false; // the focus was last in a window whose closing activates
 
     bool dragging_ = false;

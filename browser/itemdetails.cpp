@@ -5,6 +5,7 @@
 #include "catalogue/categories.h"
 #include "catalogue/discpath.h"
 #include "platform/desktop.h"
+#include "platform/discworker.h"
 #include "platform/errorreporter.h"
 #include "platform/jpegdecoder.h"
 
@@ -12,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <cmath>
+#include <utility>
 
 #ifndef DISCBROWSER_MAKER_URL
 #error "the build sets DISCBROWSER_MAKER_URL, the maker's web site"
@@ -20,12 +22,16 @@
 namespace browser {
 
 ItemDetails::ItemDetails(const DetailsControls& controls, const catalogue::Catalogue& catalogue,
-                         platform::DiscFiles& files, platform::Opener& opener,
-                         platform::ErrorReporter& reporter, Choice choice)
-    : c_(controls), catalogue_(catalogue), files_(files), opener_(opener), reporter_(reporter),
-      choice_(std::move(choice)), decoder_(files), fullDecoder_(files)
+                         std::shared_ptr<platform::DiscFiles> files, platform::DiscWorker& worker,
+                         platform::Opener& opener, platform::ErrorReporter& reporter,
+                         Choice choice)
+    : c_(controls), catalogue_(catalogue), files_(std::move(files)), worker_(worker),
+      opener_(opener), reporter_(reporter), choice_(std::move(choice)),
+      decoder_(files_, worker, kPreviewLane)
 {
 }
+
+ItemDetails::~ItemDetails() = default;
 
 std::string ItemDetails::SelectedFolder() const
 {
@@ -41,17 +47,12 @@ void ItemDetails::ShowSelectedItem()
 
     if (preview != shownPicturePath_) {
         shownPicturePath_ = preview;
-        // Until the new picture is decoded the frame stays empty: the last one does not belong
-        // to this item.
+        // Until the worker answers, the frame stays empty and no notice shows: the last picture,
+        // and the last notice, do not belong to this item.
         c.ImageShot->Clear();
+        c.LabelPodScreenwotom->hide();
         previewFile_.clear();
-        const bool exists = files_.FileExists(preview);
-        c.ImageShot->setVisible(exists);
-        c.LabelPodScreenwotom->setVisible(!exists && rules.noticeWhenNoPreview);
-        if (exists)
-            DecodePreview(preview, rules.noticeWhenNoPreview, AheadOf(category));
-        else
-            decoder_.Cancel();
+        DecodePreview(preview, rules.noticeWhenNoPreview, AheadOf(category));
     }
     lastItem_ = choice_.selectedItem();
 
@@ -72,26 +73,29 @@ std::vector<PreviewDecoder::Request> ItemDetails::AheadOf(int category) const
         if (next < 1 || next > catalogue_.CategoryItemCount(category)) continue;
         const std::string path = catalogue::PreviewPath(
             category, std::string(catalogue_.CategoryFolders(category, next)));
-        if (path != shownPicturePath_ && files_.FileExists(path))
+        // Whether it is there is the worker's to find out.
+        if (path != shownPicturePath_)
             ahead.push_back({path, c_.ImageShot->size(), stretch_, proportional_});
     }
     return ahead;
 }
 
-void ItemDetails::ShowOutcome(const std::string& windowsPath, bool noticeWhenMissing,
-                              const PreviewDecoder::Outcome& outcome)
+void ItemDetails::ShowOutcome(bool noticeWhenMissing, const PreviewDecoder::Outcome& outcome)
 {
     if (outcome.image.isNull()) {
-        // A picture that will not decode is shown as a missing one, and told now that it is
-        // the selected item's; one gone from the disc since it was found is only missing.
+        // No file there, or one gone from the disc since it was found: the notice. A picture
+        // that will not decode is shown as a missing one, and told now that it is the selected
+        // item's.
         c_.ImageShot->Clear();
         c_.ImageShot->hide();
         c_.LabelPodScreenwotom->setVisible(noticeWhenMissing);
         previewFile_.clear();
-        if (files_.FileExists(windowsPath)) reporter_.Report(outcome.error);
+        if (!outcome.missing) reporter_.Report(outcome.error);
         return;
     }
-    previewFile_ = windowsPath;
+    previewFile_ = shownPicturePath_;
+    c_.ImageShot->show();
+    c_.LabelPodScreenwotom->hide();
     ShowPicture(outcome);
 }
 
@@ -108,16 +112,13 @@ void ItemDetails::DecodePreview(const std::string& windowsPath, bool noticeWhenM
     // the frame will show it. A picture decoded ahead is shown at once.
     const PreviewDecoder::Request wanted{windowsPath, c_.ImageShot->size(), stretch_,
                                          proportional_};
-    if (const auto cached = decoder_.Cached(wanted)) {
-        decoder_.Cancel();
-        ShowOutcome(windowsPath, noticeWhenMissing, *cached);
-        if (!ahead.empty()) decoder_.Ask(wanted, nullptr, std::move(ahead));
-        return;
-    }
+    // A picture decoded ahead shows at once; the worker still asks whether it is there, and a
+    // picture gone since gives way to the notice.
+    if (const auto cached = decoder_.Cached(wanted)) ShowOutcome(noticeWhenMissing, *cached);
     decoder_.Ask(
         wanted,
-        [this, windowsPath, noticeWhenMissing](const PreviewDecoder::Outcome& outcome) {
-            ShowOutcome(windowsPath, noticeWhenMissing, outcome);
+        [this, noticeWhenMissing](const PreviewDecoder::Outcome& outcome) {
+            ShowOutcome(noticeWhenMissing, outcome);
         },
         std::move(ahead));
 }
@@ -126,6 +127,9 @@ void ItemDetails::ClearPreview()
 {
     decoder_.Cancel();
     decoder_.Forget();
+    // The disc may have changed: the full-size picture is asked about again too.
+    askedFullPicture_.clear();
+    fullPictureThere_.reset();
     c_.ImageShot->Clear();
     previewFile_.clear();
     shownPicturePath_.clear();
@@ -145,7 +149,7 @@ void ItemDetails::SetScalingSwitches(bool stretch, bool proportional)
                      if (outcome.image.isNull()) {
                          c_.ImageShot->Clear();
                          previewFile_.clear();
-                         reporter_.Report(outcome.error);
+                         if (!outcome.missing) reporter_.Report(outcome.error);
                          return;
                      }
                      ShowPicture(outcome);
@@ -161,8 +165,12 @@ void ItemDetails::OpenSelectedItem()
     if (item < 1 || item > catalogue_.CategoryItemCount(category)) return;
     const std::string folder = SelectedFolder();
     if (catalogue::LeavesDisc(folder)) return;
-    if (const auto target = files_.OpenTarget(catalogue::OpenTarget(category, folder)))
-        opener_.OpenPath(*target);
+    // Found on the worker; opened once found, whatever the user has done since.
+    worker_.Errand([this, files = files_, target = catalogue::OpenTarget(category, folder)](
+                       platform::DiscWorker::Reply& reply) {
+        const auto found = files->OpenTarget(target);
+        if (found) reply.Answer([this, found] { opener_.OpenPath(*found); });
+    });
 }
 
 void ItemDetails::BuildFullPicturePath()
@@ -172,28 +180,63 @@ void ItemDetails::BuildFullPicturePath()
     fullPicturePath_ = QString::fromStdString(catalogue::FullPicturePath(category, folder));
 }
 
-void ItemDetails::ImageShotMouseMove()
+void ItemDetails::LookForFullPicture(bool again)
 {
     BuildFullPicturePath();
-    const bool exists = files_.FileExists(fullPicturePath_.toStdString());
-    c_.ImageShot->setCursor(exists ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    std::string path = fullPicturePath_.toStdString();
+    if (path == askedFullPicture_) {
+        // Asked again only when the last question is answered: the answer held serves until
+        // the new one comes, and a slow drive gets one question at a time, however the mouse
+        // moves.
+        if (!again || worker_.Busy(kFullPictureLane)) return;
+    } else {
+        askedFullPicture_ = path;
+        fullPictureThere_.reset();
+        openWhenAnswered_ = false;
+    }
+    worker_.Ask(kFullPictureLane,
+                [this, files = files_, path = std::move(path)](platform::DiscWorker::Reply& reply) {
+                    const bool there = files->FileExists(path);
+                    reply.Answer([this, there] { FullPictureAnswered(there); });
+                });
+}
+
+bool ItemDetails::FullPictureComing() const
+{
+    return worker_.Busy(kFullPictureLane);
+}
+
+void ItemDetails::FullPictureAnswered(bool there)
+{
+    fullPictureThere_ = there;
+    // The pointer is the hand only where the picture is there. It is decided by the moves over
+    // the preview; once the mouse has moved there, an answer that comes later sets it too.
+    if (pointerDecided_) c_.ImageShot->setCursor(there ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (std::exchange(openWhenAnswered_, false) && there && openScreenshot_) openScreenshot_();
+}
+
+void ItemDetails::ImageShotMouseMove()
+{
+    // The disc may have changed since the answer held: it is asked again, and the answer held
+    // decides the pointer until the new one is in.
+    LookForFullPicture(true);
+    pointerDecided_ = true;
+    c_.ImageShot->setCursor(fullPictureThere_.value_or(false) ? Qt::PointingHandCursor
+                                                              : Qt::ArrowCursor);
 }
 
 void ItemDetails::ImageShotClick()
 {
-    BuildFullPicturePath();
-    const std::string path = fullPicturePath_.toStdString();
-    if (!files_.FileExists(path)) return;
-    // Neither switch: the picture at its own size. The window opens once it is decoded; the
-    // main window goes on meanwhile, and a second click asks again.
-    fullDecoder_.Ask({path, {}, false, false},
-                     [this, path](const PreviewDecoder::Outcome& outcome) {
-                         // The window shows the current item's picture: if the selection moved
-                         // on meanwhile, it decodes that one itself.
-                         BuildFullPicturePath();
-                         const bool same = fullPicturePath_.toStdString() == path;
-                         if (openScreenshot_) openScreenshot_(same ? outcome.image : QImage());
-                     });
+    LookForFullPicture();
+    if (!fullPictureThere_) {
+        // Not answered yet: the window opens with the answer, unless the selection moves on
+        // first and asks about another picture.
+        openWhenAnswered_ = true;
+        return;
+    }
+    openWhenAnswered_ = false;
+    // The window shows at once, and reads its picture on a thread of its own.
+    if (*fullPictureThere_ && openScreenshot_) openScreenshot_();
 }
 
 void ItemDetails::SetWide(bool wide)

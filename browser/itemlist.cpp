@@ -41,14 +41,10 @@ int ItemList::CurrentRowItem() const
     return c_.bsSkinStringGrid1->Row() + 1;
 }
 
-void ItemList::PrepareForFirstCategory()
+void ItemList::NarrowGrid()
 {
-    // Its events already run, nested, as in every move.
-    auto* grid = c_.bsSkinStringGrid1;
-    grid->SetRowCount(catalogue_.CategoryItemCount(1));
-    grid->SetRow(0);
-    SetGridTitles(1);
-    grid->resize(0, grid->height());
+    // Nothing of the grid shows; it keeps the focus and the keys.
+    c_.bsSkinStringGrid1->resize(0, c_.bsSkinStringGrid1->height());
 }
 
 void ItemList::ShowListWindow()

@@ -35,8 +35,8 @@ public:
     // The item of the grid's current row (from 1).
     int CurrentRowItem() const;
 
-    // The activation's first step: the grid made ready for category 1 before anything else.
-    void PrepareForFirstCategory();
+    // The grid at no width, as every activation leaves it.
+    void NarrowGrid();
     void FillCategoryList();
     void ShowListWindow();
     void SetListCursors();

@@ -12,6 +12,8 @@
 #include <QScrollBar>
 #include <functional>
 #include <map>
+#include <stdexcept>
+#include <type_traits>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +34,29 @@ constexpr int kPanelFontPx = 13;
 
 enum class Kind { Picture, HotSpot, Panel, Shape, BarShape, Label, Grid, ScrollBar, ScrollBox };
 
+// Where a control of the table goes in MainControls: its member, or the member's slot for a
+// family, as the control is made. The member's type says what the control is, and the table's
+// kind must make one of those: a mismatch stops the build of the window at once.
+using Binding = void (*)(MainControls& controls, int index, QWidget* made);
+
+template <class Control> Control* As(QWidget* made)
+{
+    auto* control = dynamic_cast<Control*>(made);
+    if (!control) throw std::logic_error("the layout table makes another kind of control here");
+    return control;
+}
+
+template <auto member> void Bind(MainControls& controls, int index, QWidget* made)
+{
+    auto& slot = controls.*member;
+    if constexpr (requires { slot.size(); }) {
+        using Control = std::remove_pointer_t<typename std::remove_reference_t<decltype(slot)>::value_type>;
+        slot[static_cast<size_t>(index)] = As<Control>(made);
+    } else {
+        slot = As<std::remove_pointer_t<std::remove_reference_t<decltype(slot)>>>(made);
+    }
+}
+
 // One row of the layout. Families (Image6..Image12, Label1..Label25, …) are one row whose
 // `count` members take their tops or lefts from the arrays above.
 struct Row
@@ -42,6 +67,7 @@ struct Row
     Kind kind;
     const char* parent;
     int x, y, w, h;
+    Binding bind = nullptr; // none for the controls no part of the window reaches
     const char* artwork = nullptr;
     int fontPx = 11;
     bool bold = false;
@@ -60,48 +86,68 @@ const std::vector<Row>& Table()
     static const std::vector<Row> rows = {
         // Only the top band shows: Panel1 covers the rest.
         {.name = "Image1", .first = 0, .count = 1, .kind = Kind::Picture, .parent = "client",
-         .x = 0, .y = 0, .w = 800, .h = 600, .artwork = ":/resources/image1.svg",
-         .band = QRect(0, 0, 800, 109)},
-        {"Panel1", 0, 1, Kind::Panel, "client", 0, 109, 800, 491},
-        {"Panel2", 0, 1, Kind::Panel, "client", 748, 0, 52, 41},
-        {"Image3", 0, 1, Kind::Picture, "Panel2", 0, 0, 52, 41, ":/resources/image3.svg"},
-        {"Image4", 0, 1, Kind::HotSpot, "Panel2", 8, 11, 14, 13},
-        {"Image5", 0, 1, Kind::HotSpot, "Panel2", 27, 11, 14, 13},
-        {"Image2", 0, 1, Kind::Picture, "Panel1", 0, 0, 800, 491, ":/resources/image2.svg"},
-        {"Shape4", 0, 1, Kind::BarShape, "Panel1", 184, 17, 604, 23},
+         .x = 0, .y = 0, .w = 800, .h = 600, .bind = Bind<&MainControls::Image1>,
+         .artwork = ":/resources/image1.svg", .band = QRect(0, 0, 800, 109)},
+        {"Panel1", 0, 1, Kind::Panel, "client", 0, 109, 800, 491, Bind<&MainControls::Panel1>},
+        {"Panel2", 0, 1, Kind::Panel, "client", 748, 0, 52, 41, Bind<&MainControls::Panel2>},
+        {"Image3", 0, 1, Kind::Picture, "Panel2", 0, 0, 52, 41, Bind<&MainControls::Image3>,
+         ":/resources/image3.svg"},
+        {"Image4", 0, 1, Kind::HotSpot, "Panel2", 8, 11, 14, 13, Bind<&MainControls::Image4>},
+        {"Image5", 0, 1, Kind::HotSpot, "Panel2", 27, 11, 14, 13, Bind<&MainControls::Image5>},
+        {"Image2", 0, 1, Kind::Picture, "Panel1", 0, 0, 800, 491, Bind<&MainControls::Image2>,
+         ":/resources/image2.svg"},
+        {"Shape4", 0, 1, Kind::BarShape, "Panel1", 184, 17, 604, 23, Bind<&MainControls::Shape4>},
         {.name = "Image%1", .first = 6, .count = 7, .kind = Kind::Picture, .parent = "Panel1",
-         .x = 5, .y = 0, .w = 174, .h = 31, .artwork = ":/resources/section.svg",
-         .tops = kSectionTops.data()},
+         .x = 5, .y = 0, .w = 174, .h = 31, .bind = Bind<&MainControls::sectionImages>,
+         .artwork = ":/resources/section.svg", .tops = kSectionTops.data()},
         {.name = "punkt%1a", .first = 1, .count = 7, .kind = Kind::Picture, .parent = "Panel1",
-         .x = 5, .y = 0, .w = 27, .h = 31, .artwork = ":/resources/section-lit.svg",
-         .visible = false, .tops = kSectionTops.data()},
+         .x = 5, .y = 0, .w = 27, .h = 31, .bind = Bind<&MainControls::punkt>,
+         .artwork = ":/resources/section-lit.svg", .visible = false,
+         .tops = kSectionTops.data()},
         {.name = "Menu%1", .first = 1, .count = 7, .kind = Kind::Label, .parent = "Panel1",
-         .x = 35, .y = 0, .w = 55, .h = 20, .fontPx = 16, .bold = true,
-         .colour = colours::kSectionBlue, .text = "Menu%1", .tops = kMenuTops.data()},
+         .x = 35, .y = 0, .w = 55, .h = 20, .bind = Bind<&MainControls::Menu>, .fontPx = 16,
+         .bold = true, .colour = colours::kSectionBlue, .text = "Menu%1",
+         .tops = kMenuTops.data()},
         {.name = "ppunkt%1", .first = 1, .count = 4, .kind = Kind::Label, .parent = "Panel1",
-         .x = 0, .y = 20, .w = 55, .h = 16, .fontPx = 13, .bold = true,
-         .colour = colours::kSubItemBlue, .text = "ppunkt%1", .lefts = kSubItemLefts.data()},
-        {"Shape1", 0, 1, Kind::Shape, "Panel1", 184, 43, 296, 436},
-        {"Shape2", 0, 1, Kind::Shape, "Panel1", 492, 43, 296, 221},
-        {"Shape3", 0, 1, Kind::Shape, "Panel1", 492, 275, 296, 204},
+         .x = 0, .y = 20, .w = 55, .h = 16, .bind = Bind<&MainControls::ppunkt>, .fontPx = 13,
+         .bold = true, .colour = colours::kSubItemBlue, .text = "ppunkt%1",
+         .lefts = kSubItemLefts.data()},
+        {"Shape1", 0, 1, Kind::Shape, "Panel1", 184, 43, 296, 436, Bind<&MainControls::Shape1>},
+        {"Shape2", 0, 1, Kind::Shape, "Panel1", 492, 43, 296, 221, Bind<&MainControls::Shape2>},
+        {"Shape3", 0, 1, Kind::Shape, "Panel1", 492, 275, 296, 204, Bind<&MainControls::Shape3>},
         {.name = "LabelPodScreenwotom", .first = 0, .count = 1, .kind = Kind::Label,
-         .parent = "Panel1", .x = 594, .y = 135, .w = 92, .h = 34, .fontPx = 13,
+         .parent = "Panel1", .x = 594, .y = 135, .w = 92, .h = 34,
+         .bind = Bind<&MainControls::LabelPodScreenwotom>, .fontPx = 13,
          .text = "Нет скриншота"},
-        {"ImageShot", 0, 1, Kind::HotSpot, "Panel1", 494, 45, 292, 217},
+        {"ImageShot", 0, 1, Kind::HotSpot, "Panel1", 494, 45, 292, 217,
+         Bind<&MainControls::ImageShot>},
         {.name = "Label%1", .first = 1, .count = 25, .kind = Kind::Label, .parent = "Panel1",
-         .x = kSlotLeft, .y = 0, .w = 41, .h = 16, .fontPx = 13, .text = "Label1",
-         .tops = kSlotTops.data()},
+         .x = kSlotLeft, .y = 0, .w = 41, .h = 16, .bind = Bind<&MainControls::Label>,
+         .fontPx = 13, .text = "Label1", .tops = kSlotTops.data()},
+        // Over the list's slots, inside its frame, while the disc is read or looked for: the
+        // slots do not show what the disc is still to say.
+        {.name = "LabelReading", .first = 0, .count = 1, .kind = Kind::Label,
+         .parent = "Panel1", .x = 186, .y = 45, .w = 292, .h = 432,
+         .bind = Bind<&MainControls::LabelReading>, .fontPx = 13, .text = "Чтение диска…",
+         .visible = false},
         {.name = "LabelAboutText", .first = 0, .count = 1, .kind = Kind::Label,
-         .parent = "Panel1", .x = 498, .y = 47, .w = 281, .h = 13, .visible = false},
-        {"ImageLink", 0, 1, Kind::HotSpot, "Panel1", 17, 456, 105, 15},
+         .parent = "Panel1", .x = 498, .y = 47, .w = 281, .h = 13,
+         .bind = Bind<&MainControls::LabelAboutText>, .visible = false},
+        {"ImageLink", 0, 1, Kind::HotSpot, "Panel1", 17, 456, 105, 15,
+         Bind<&MainControls::ImageLink>},
         // The controls with windows of their own lie above every drawn control.
-        {"bsSkinStringGrid1", 0, 1, Kind::Grid, "Panel1", 457, 45, 6, 432},
+        {"bsSkinStringGrid1", 0, 1, Kind::Grid, "Panel1", 457, 45, 6, 432,
+         Bind<&MainControls::bsSkinStringGrid1>},
         {.name = "bsSkinScrollBar1", .first = 0, .count = 1, .kind = Kind::ScrollBar,
-         .parent = "Panel1", .x = 464, .y = 45, .w = 15, .h = 432, .visible = false},
-        {"ScrollBox1", 0, 1, Kind::ScrollBox, "Panel1", 494, 277, 277, 200},
-        {"LabelAbout", 0, 1, Kind::Label, "ScrollBox1", 6, 5, 267, 13},
+         .parent = "Panel1", .x = 464, .y = 45, .w = 15, .h = 432,
+         .bind = Bind<&MainControls::bsSkinScrollBar1>, .visible = false},
+        {"ScrollBox1", 0, 1, Kind::ScrollBox, "Panel1", 494, 277, 277, 200,
+         Bind<&MainControls::ScrollBox1>},
+        {"LabelAbout", 0, 1, Kind::Label, "ScrollBox1", 6, 5, 267, 13,
+         Bind<&MainControls::LabelAbout>},
         {.name = "bsSkinScrollBar2", .first = 0, .count = 1, .kind = Kind::ScrollBar,
-         .parent = "Panel1", .x = 771, .y = 277, .w = 15, .h = 200, .visible = false},
+         .parent = "Panel1", .x = 771, .y = 277, .w = 15, .h = 200,
+         .bind = Bind<&MainControls::bsSkinScrollBar2>, .visible = false},
     };
     // clang-format on
     return rows;
@@ -214,7 +260,6 @@ MainControls BuildMainLayout(QWidget* form)
     c.client->setGeometry(kClientPlace);
 
     std::map<QString, QWidget*> parents{{QStringLiteral("client"), c.client}};
-    std::map<QString, QWidget*> made;
     ForEachControl([&](const Row& row, int number, const Placement& placement) {
         const QString& name = placement.name;
         QWidget* parent = parents.at(placement.parent);
@@ -231,10 +276,7 @@ MainControls BuildMainLayout(QWidget* form)
         case Kind::Panel:
             w = new QWidget(parent);
             parents[name] = w;
-            if (name == QLatin1String("Panel1")) {
-                c.Panel1 = w;
-                w->setFont(WindowFont(kPanelFontPx));
-            }
+            if (name == QLatin1String("Panel1")) w->setFont(WindowFont(kPanelFontPx));
             break;
         case Kind::Shape:
             w = new ShapeBox(parent, colours::kTeal, colours::kDarkBlue, 2);
@@ -245,7 +287,8 @@ MainControls BuildMainLayout(QWidget* form)
         case Kind::Label: {
             auto* l = new ClickLabel(parent);
             // Most labels take the list's font from Panel1; only the others get their own.
-            if (parent != c.Panel1 || row.fontPx != kPanelFontPx || row.bold)
+            if (placement.parent != QLatin1String("Panel1") || row.fontPx != kPanelFontPx ||
+                row.bold)
                 l->setFont(WindowFont(row.fontPx, row.bold));
             if (row.colour.isValid()) l->SetFontColour(row.colour);
             if (row.text) {
@@ -292,39 +335,8 @@ MainControls BuildMainLayout(QWidget* form)
         w->setObjectName(name);
         w->setGeometry(placement.place);
         if (!row.visible) w->hide();
-        made[name] = w;
+        if (row.bind) row.bind(c, number - row.first, w);
     });
-
-    const auto get = [&](const char* n) { return made.at(QString::fromLatin1(n)); };
-    c.Image1 = static_cast<PictureBox*>(get("Image1"));
-    c.Panel2 = get("Panel2");
-    c.Image3 = static_cast<PictureBox*>(get("Image3"));
-    c.Image4 = static_cast<PictureBox*>(get("Image4"));
-    c.Image5 = static_cast<PictureBox*>(get("Image5"));
-    c.Image2 = static_cast<PictureBox*>(get("Image2"));
-    c.Shape4 = static_cast<ShapeBox*>(get("Shape4"));
-    for (int k = 0; k < 7; ++k) {
-        c.sectionImages[k] =
-            static_cast<PictureBox*>(made.at(QStringLiteral("Image%1").arg(k + 6)));
-        c.punkt[k] = static_cast<PictureBox*>(made.at(QStringLiteral("punkt%1a").arg(k + 1)));
-        c.Menu[k] = static_cast<ClickLabel*>(made.at(QStringLiteral("Menu%1").arg(k + 1)));
-    }
-    for (int k = 0; k < 4; ++k)
-        c.ppunkt[k] = static_cast<ClickLabel*>(made.at(QStringLiteral("ppunkt%1").arg(k + 1)));
-    c.Shape1 = static_cast<ShapeBox*>(get("Shape1"));
-    c.Shape2 = static_cast<ShapeBox*>(get("Shape2"));
-    c.Shape3 = static_cast<ShapeBox*>(get("Shape3"));
-    c.LabelPodScreenwotom = static_cast<ClickLabel*>(get("LabelPodScreenwotom"));
-    c.ImageShot = static_cast<PictureBox*>(get("ImageShot"));
-    for (int k = 0; k < kListSlots; ++k)
-        c.Label[k] = static_cast<ClickLabel*>(made.at(QStringLiteral("Label%1").arg(k + 1)));
-    c.LabelAboutText = static_cast<ClickLabel*>(get("LabelAboutText"));
-    c.ImageLink = static_cast<PictureBox*>(get("ImageLink"));
-    c.bsSkinStringGrid1 = static_cast<ListGridWidget*>(get("bsSkinStringGrid1"));
-    c.bsSkinScrollBar1 = static_cast<QScrollBar*>(get("bsSkinScrollBar1"));
-    c.ScrollBox1 = static_cast<QScrollArea*>(get("ScrollBox1"));
-    c.LabelAbout = static_cast<ClickLabel*>(get("LabelAbout"));
-    c.bsSkinScrollBar2 = static_cast<QScrollBar*>(get("bsSkinScrollBar2"));
 
     // Looks the table's columns do not hold.
     c.Image1->setAttribute(Qt::WA_TransparentForMouseEvents); // presses reach the form: a drag
@@ -347,6 +359,14 @@ MainControls BuildMainLayout(QWidget* form)
     c.Label[0]->SetFontColour(Qt::black);
     c.LabelPodScreenwotom->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     c.LabelPodScreenwotom->setWordWrap(true);
+    c.LabelReading->setAlignment(Qt::AlignCenter);
+    c.LabelReading->setWordWrap(true);
+    c.LabelReading->SetFontColour(colours::kSlot);
+    // It covers the slots beneath it with the frame's own fill.
+    c.LabelReading->setAutoFillBackground(true);
+    QPalette reading = c.LabelReading->palette();
+    reading.setColor(QPalette::Window, colours::kTeal);
+    c.LabelReading->setPalette(reading);
     // The about text and the description wrap at their fixed widths and grow downwards.
     for (auto* wrapped : {c.LabelAboutText, c.LabelAbout}) {
         wrapped->setWordWrap(true);

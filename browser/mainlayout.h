@@ -1,5 +1,6 @@
 #pragma once
-// The main window's controls, built from one table of names, kinds, places and looks.
+// The main window's controls, built from one table of names, kinds, places, looks and the
+// member of MainControls each is bound to.
 
 #include "browser/artwork.h"
 
@@ -78,6 +79,7 @@ struct MainControls : SectionControls, ListControls, DetailsControls
     PictureBox* Image5 = nullptr; // close hot spot
     ShapeBox* Shape4 = nullptr;
     PictureBox* ImageLink = nullptr;
+    ClickLabel* LabelReading = nullptr; // over the list while the disc is read
     QScrollBar* bsSkinScrollBar1 = nullptr;
 };
 

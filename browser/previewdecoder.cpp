@@ -2,12 +2,12 @@
 
 #include "browser/widgets.h"
 #include "platform/desktop.h"
+#include "platform/discworker.h"
 
-#include <QMetaObject>
 #include <algorithm>
 #include <cmath>
-#include <sys/resource.h>
-#include <unistd.h>
+#include <list>
+#include <mutex>
 
 namespace browser {
 
@@ -20,24 +20,6 @@ QSize DecodeSizeFor(QSize picture, QSize frame, bool stretch, bool proportional)
     return QSize(int(std::ceil(shown.width())), int(std::ceil(shown.height()))).boundedTo(picture);
 }
 
-PreviewDecoder::PreviewDecoder(platform::DiscFiles& files, QObject* parent)
-    : QObject(parent), files_(files), worker_([this] { Work(); })
-{
-}
-
-PreviewDecoder::~PreviewDecoder()
-{
-    {
-        const std::lock_guard lock(mutex_);
-        stopping_ = true;
-        ++asked_; // a decode under way stops at its next row
-        pending_.reset();
-        latest_.reset();
-    }
-    wake_.notify_one();
-    worker_.join();
-}
-
 namespace {
 
 bool Same(const PreviewDecoder::Request& a, const PreviewDecoder::Request& b)
@@ -48,95 +30,119 @@ bool Same(const PreviewDecoder::Request& a, const PreviewDecoder::Request& b)
 
 qsizetype BytesOf(const PreviewDecoder::Outcome& outcome)
 {
-    return outcome.image.sizeInBytes() + outcome.error.size() * 2 + 64;
+    return outcome.image.sizeInBytes() + 64;
+}
+
+bool Found(const catalogue::ResolvedDiscPath& r)
+{
+    return (r.status == catalogue::DiscPathStatus::Found ||
+            r.status == catalogue::DiscPathStatus::FoundOtherCase) &&
+           r.kind == catalogue::DiscEntryKind::File;
 }
 
 } // namespace
 
-void PreviewDecoder::Ask(Request request, std::function<void(const Outcome&)> done,
-                         std::vector<Request> ahead)
+// What the window and the jobs on the worker share: the pictures decoded, and what the newest
+// request wants, which decides whether a decode under way is still worth finishing.
+struct PreviewDecoder::Cache
 {
-    done_ = std::move(done);
+    struct Entry
     {
-        const std::lock_guard lock(mutex_);
-        pending_ = Job{std::move(request), std::move(ahead), asked_ + 1};
-        latest_ = pending_;
-        ++asked_;
+        Request request;
+        Outcome outcome;
+    };
+
+    std::mutex mutex;
+    // The disc the pictures came from, as each load of the catalogue sees it afresh: a picture
+    // decoded before the last Forget() is of another disc, or of a file mended since.
+    unsigned disc = 0;
+    std::list<Entry> entries; // the most recently used first
+    qsizetype bytes = 0;
+    std::optional<Request> wanted; // the newest request and what it wants ahead
+    std::vector<Request> ahead;
+
+    std::optional<Outcome> Find(const Request& r, unsigned fromDisc)
+    {
+        const std::lock_guard lock(mutex);
+        if (fromDisc != disc) return std::nullopt;
+        for (auto it = entries.begin(); it != entries.end(); ++it)
+            if (Same(it->request, r)) {
+                entries.splice(entries.begin(), entries, it);
+                return it->outcome;
+            }
+        return std::nullopt;
     }
-    wake_.notify_one();
-}
 
-void PreviewDecoder::Cancel()
-{
-    const std::lock_guard lock(mutex_);
-    ++asked_;
-    pending_.reset();
-    latest_.reset();
-    done_ = nullptr;
-}
-
-std::optional<PreviewDecoder::Outcome> PreviewDecoder::Cached(const Request& request)
-{
-    const std::lock_guard lock(mutex_);
-    for (auto it = cache_.begin(); it != cache_.end(); ++it)
-        if (Same(it->request, request)) {
-            cache_.splice(cache_.begin(), cache_, it);
-            return it->outcome;
+    void Keep(const Request& r, const Outcome& outcome, unsigned fromDisc)
+    {
+        if (outcome.image.isNull()) return; // a failure is asked again next time
+        const std::lock_guard lock(mutex);
+        if (fromDisc != disc) return;
+        for (auto it = entries.begin(); it != entries.end(); ++it)
+            if (Same(it->request, r)) {
+                bytes -= BytesOf(it->outcome);
+                entries.erase(it);
+                break;
+            }
+        const qsizetype size = BytesOf(outcome);
+        if (size > kCacheBytes) return;
+        entries.push_front({r, outcome});
+        bytes += size;
+        while (bytes > kCacheBytes) {
+            bytes -= BytesOf(entries.back().outcome);
+            entries.pop_back();
         }
-    return std::nullopt;
-}
-
-void PreviewDecoder::Forget()
-{
-    const std::lock_guard lock(mutex_);
-    cache_.clear();
-    cachedBytes_ = 0;
-}
-
-void PreviewDecoder::Keep(const Request& r, const Outcome& outcome)
-{
-    for (auto it = cache_.begin(); it != cache_.end(); ++it)
-        if (Same(it->request, r)) {
-            cachedBytes_ -= BytesOf(it->outcome);
-            cache_.erase(it);
-            break;
-        }
-    const qsizetype bytes = BytesOf(outcome);
-    if (bytes > kCacheBytes) return;
-    cache_.push_front({r, outcome});
-    cachedBytes_ += bytes;
-    while (cachedBytes_ > kCacheBytes) {
-        cachedBytes_ -= BytesOf(cache_.back().outcome);
-        cache_.pop_back();
     }
-}
 
-std::optional<PreviewDecoder::Outcome> PreviewDecoder::Decode(const Request& r, unsigned number)
+    void Forget(const Request& r)
+    {
+        const std::lock_guard lock(mutex);
+        for (auto it = entries.begin(); it != entries.end(); ++it)
+            if (Same(it->request, r)) {
+                bytes -= BytesOf(it->outcome);
+                entries.erase(it);
+                return;
+            }
+    }
+
+    // Whether the newest request still wants `r`, itself or ahead: a picture half decoded ahead
+    // is then finished rather than begun again by the next job.
+    bool Wants(const Request& r)
+    {
+        const std::lock_guard lock(mutex);
+        if (!wanted) return false;
+        return Same(*wanted, r) ||
+               std::any_of(ahead.begin(), ahead.end(), [&](const Request& a) { return Same(a, r); });
+    }
+};
+
+namespace {
+
+// Decodes the picture that Resolve() found as `file`, as long as `stillWanted` says so; nothing
+// when it was given up.
+std::optional<PreviewDecoder::Outcome> Decode(platform::DiscFiles& files,
+                                              const catalogue::ResolvedDiscPath& file,
+                                              const PreviewDecoder::Request& r,
+                                              const std::function<bool()>& stillWanted)
 {
-    // Asked before each row: cheap while nothing new was asked; once something was, the picture
-    // goes on only if the newest request still wants it, itself or ahead, so that a picture
-    // half decoded ahead is not thrown away just to be begun again.
-    const platform::WhileWanted wanted([this, &r, seen = number, keep = true]() mutable {
-        const unsigned now = asked_;
-        if (now == seen) return keep;
-        seen = now;
-        const std::lock_guard lock(mutex_);
-        keep = latest_ && (Same(latest_->wanted, r) ||
-                           std::any_of(latest_->ahead.begin(), latest_->ahead.end(),
-                                       [&](const Request& a) { return Same(a, r); }));
-        return keep;
-    });
-    Outcome outcome;
+    const catalogue::WhileWanted wanted(stillWanted);
+    PreviewDecoder::Outcome outcome;
     try {
         outcome.image = platform::LoadPreviewFitting(
-            files_, r.windowsPath,
+            files, file, r.windowsPath,
             [&](QSize full) { return DecodeSizeFor(full, r.frame, r.stretch, r.proportional); },
             outcome.full);
-    } catch (const platform::DecodeAbandoned&) {
+    } catch (const catalogue::Abandoned&) {
         return std::nullopt;
     } catch (const std::exception& e) {
         outcome.image = QImage();
-        outcome.error = QString::fromUtf8(e.what());
+        // A file gone from the disc since it was found is only missing; one that is there and
+        // will not decode is told.
+        try {
+            outcome.missing = !Found(files.Resolve(r.windowsPath));
+        } catch (const std::exception&) {
+        }
+        if (!outcome.missing) outcome.error = QString::fromUtf8(e.what());
         return outcome;
     }
     // Brought to the very size the frame shows it at here, so that painting it on the
@@ -148,54 +154,106 @@ std::optional<PreviewDecoder::Outcome> PreviewDecoder::Decode(const Request& r, 
     return outcome;
 }
 
-void PreviewDecoder::Work()
+PreviewDecoder::Outcome Missing()
 {
-    // Below the window's thread (and the X server): when the two want the same core, a key
-    // press and the paint it causes go first, and the picture decoded ahead waits. On Linux a
-    // thread's own id names that thread alone.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kNice);
-    for (;;) {
-        std::optional<Job> job;
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || pending_; });
-            if (stopping_) return;
-            job.swap(pending_);
+    PreviewDecoder::Outcome outcome;
+    outcome.missing = true;
+    return outcome;
+}
+
+} // namespace
+
+PreviewDecoder::PreviewDecoder(std::shared_ptr<platform::DiscFiles> files,
+                               platform::DiscWorker& worker, int lane)
+    : files_(std::move(files)), worker_(worker), lane_(lane), cache_(std::make_shared<Cache>())
+{
+}
+
+PreviewDecoder::~PreviewDecoder()
+{
+    // A decode under way for a window that has gone stops at its next chunk or row.
+    const std::lock_guard lock(cache_->mutex);
+    cache_->wanted.reset();
+    cache_->ahead.clear();
+}
+
+void PreviewDecoder::Ask(Request request, std::function<void(const Outcome&)> done,
+                         std::vector<Request> ahead)
+{
+    unsigned disc = 0;
+    {
+        const std::lock_guard lock(cache_->mutex);
+        cache_->wanted = request;
+        cache_->ahead = ahead;
+        disc = cache_->disc;
+    }
+    worker_.Ask(lane_, [files = files_, cache = cache_, request = std::move(request),
+                        ahead = std::move(ahead), done = std::move(done),
+                        disc](platform::DiscWorker::Reply& reply) {
+        // Goes on while this is the newest request, or the newest still wants the picture.
+        const auto wanted = [&](const Request& r) {
+            return [&reply, &cache, &r] { return reply.Wanted() || cache->Wants(r); };
+        };
+        // Whether it is there is asked even of a picture decoded ahead: it may have gone since.
+        std::optional<Outcome> outcome;
+        const catalogue::ResolvedDiscPath file = files->Resolve(request.windowsPath);
+        if (!Found(file)) {
+            cache->Forget(request);
+            outcome = Missing();
+        } else {
+            outcome = cache->Find(request, disc);
         }
-        std::optional<Outcome> known = Cached(job->wanted);
-        std::optional<Outcome> decoded = known ? known : Decode(job->wanted, job->number);
-        if (!decoded) continue; // overtaken half-way
-        Outcome outcome = std::move(*decoded);
-        if (!known) {
-            const std::lock_guard lock(mutex_);
-            Keep(job->wanted, outcome);
+        if (!outcome) {
+            outcome = Decode(*files, file, request, wanted(request));
+            if (!outcome) return; // overtaken half-way
+            cache->Keep(request, *outcome, disc);
         }
-        // Delivered on the window's thread, where only the newest request's outcome counts.
-        QMetaObject::invokeMethod(
-            this,
-            [this, number = job->number, outcome = std::move(outcome)] {
-                if (number != asked_ || !done_) return;
-                const auto done = std::move(done_);
-                done_ = nullptr;
-                done(outcome);
-            },
-            Qt::QueuedConnection);
+        if (done) reply.Answer([done, outcome = std::move(*outcome)] { done(outcome); });
 
         // Then the pictures expected next, until the window asks for something else.
-        for (const Request& next : job->ahead) {
-            {
-                const std::lock_guard lock(mutex_);
-                if (stopping_ || pending_) break;
-                if (std::any_of(cache_.begin(), cache_.end(),
-                                [&](const Entry& e) { return Same(e.request, next); }))
-                    continue;
-            }
-            const std::optional<Outcome> ahead = Decode(next, job->number);
-            if (!ahead) break;
-            const std::lock_guard lock(mutex_);
-            Keep(next, *ahead);
+        for (const Request& next : ahead) {
+            if (!reply.Wanted()) break;
+            if (cache->Find(next, disc)) continue;
+            const catalogue::ResolvedDiscPath file = files->Resolve(next.windowsPath);
+            if (!Found(file)) continue;
+            const std::optional<Outcome> decoded = Decode(*files, file, next, wanted(next));
+            if (!decoded) break;
+            cache->Keep(next, *decoded, disc);
         }
+    });
+}
+
+void PreviewDecoder::Cancel()
+{
+    {
+        const std::lock_guard lock(cache_->mutex);
+        cache_->wanted.reset();
+        cache_->ahead.clear();
     }
+    worker_.Cancel(lane_);
+}
+
+std::optional<PreviewDecoder::Outcome> PreviewDecoder::Cached(const Request& request)
+{
+    unsigned disc = 0;
+    {
+        const std::lock_guard lock(cache_->mutex);
+        disc = cache_->disc;
+    }
+    return cache_->Find(request, disc);
+}
+
+void PreviewDecoder::Forget()
+{
+    const std::lock_guard lock(cache_->mutex);
+    ++cache_->disc;
+    cache_->entries.clear();
+    cache_->bytes = 0;
+}
+
+bool PreviewDecoder::Busy() const
+{
+    return worker_.Busy(lane_);
 }
 
 } // namespace browser

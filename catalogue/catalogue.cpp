@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <future>
 #include <new>
+#include <string>
 
 namespace catalogue {
 
@@ -18,7 +20,7 @@ TextBuffer ReadCatalogueBytes(Disc& disc, const ResolvedDiscPath& file)
 {
     const std::string& shownPath = file.relative;
     try {
-        return disc.Read(file, kNoSizeCap);
+        return disc.Read(file, kMaxCatalogueFileBytes);
     } catch (const FileReadError& e) {
         switch (e.failure()) {
         case FileReadFailure::Missing:
@@ -34,7 +36,10 @@ TextBuffer ReadCatalogueBytes(Disc& disc, const ResolvedDiscPath& file)
         case FileReadFailure::NotRegular:
             throw CatalogueError("Not a regular file", shownPath);
         case FileReadFailure::TooLarge:
-            throw CatalogueError("The file is too large to read", shownPath);
+            throw CatalogueError("The file is too large to read: a catalogue file may hold at "
+                                 "most " +
+                                     std::to_string(kMaxCatalogueFileBytes >> 20) + " MiB",
+                                 shownPath);
         case FileReadFailure::ReadFailed:
             break;
         }
@@ -127,6 +132,68 @@ Catalogue::Catalogue(std::shared_ptr<Disc> disc, std::unique_ptr<LineCollator> c
 
 Catalogue::~Catalogue() = default;
 
+struct Catalogue::Reading::Tables
+{
+    std::array<Category, kCategoryCount> categories;
+    std::vector<TextBuffer> texts;
+};
+
+Catalogue::Reading Catalogue::ReadApart()
+{
+    const std::lock_guard lock(readingMutex_);
+    Reading reading;
+    disc_->ClearCache();
+    // The eight files are asked for at once: on a slow drive each look-up and read takes its
+    // time, and the drive (or the file system before it) may serve several. What they give, and
+    // the first failure in the files' order, are as if they had been read one by one.
+    constexpr size_t kFiles = kContentFiles.size() + 3;
+    std::array<std::future<DecodedText>, kFiles> reads;
+    for (size_t f = 0; f < kFiles; ++f) {
+        const std::string_view path = f < kContentFiles.size() ? kContentFiles[f]
+                                      : f == kContentFiles.size()     ? kMenuFile
+                                      : f == kContentFiles.size() + 1 ? kAboutManualFile
+                                                                      : kAboutMidiFile;
+        reads[f] = std::async(std::launch::async,
+                              [this, path] { return ReadCatalogueText(*disc_, path); });
+    }
+    try {
+        std::array<DecodedText, kContentFiles.size()> texts;
+        for (size_t f = 0; f < texts.size(); ++f)
+            texts[f] = reads[f].get();
+        ContentPool pool = PoolOf(texts);
+        const DecodedText menu = reads[kContentFiles.size()].get();
+        reading.menu = std::vector<std::string>(menu.lines.begin(), menu.lines.end());
+        const DecodedText manual = reads[kContentFiles.size() + 1].get();
+        if (!manual.lines.empty()) reading.aboutManual = std::string(manual.lines.back());
+        const DecodedText midi = reads[kContentFiles.size() + 2].get();
+        if (!midi.lines.empty()) reading.aboutMidi = std::string(midi.lines.back());
+        reading.aboutFilesRead = true;
+        auto tables = std::make_shared<Reading::Tables>();
+        Distribute(std::move(pool), tables->categories, tables->texts);
+        reading.tables = std::move(tables);
+    } catch (...) {
+        reading.error = std::current_exception();
+    }
+    return reading;
+}
+
+void Catalogue::Take(Reading&& reading)
+{
+    // As ReadMenuAndAboutFiles() assigns them, each file once read whole.
+    if (reading.menu) {
+        std::vector<std::string>& menu = *reading.menu;
+        if (menu.size() > menuLines_.size()) menuLines_.resize(menu.size());
+        for (size_t k = 0; k < menu.size(); ++k)
+            menuLines_[k] = std::move(menu[k]);
+    }
+    if (reading.aboutManual) aboutManualText_ = std::move(*reading.aboutManual);
+    if (reading.aboutMidi) aboutMidiText_ = std::move(*reading.aboutMidi);
+    if (reading.tables) {
+        categories_.swap(reading.tables->categories);
+        texts_.swap(reading.tables->texts);
+    }
+}
+
 void Catalogue::Load()
 {
     ContentPool pool = ReadContentFiles();
@@ -164,7 +231,12 @@ ContentPool Catalogue::ReadContentFiles()
     }
     for (const auto& e : errors)
         if (e) std::rethrow_exception(e);
+    return PoolOf(texts);
+}
 
+ContentPool Catalogue::PoolOf(std::array<DecodedText, kContentFiles.size()>& texts)
+{
+    constexpr size_t kFiles = kContentFiles.size();
     ContentPool pool;
     size_t lines = 0;
     for (const auto& t : texts)
@@ -198,6 +270,18 @@ void Catalogue::ReadMenuAndAboutFiles()
 
 DistributionReport Catalogue::SortAndDistribute(ContentPool pool)
 {
+    std::array<Category, kCategoryCount> fresh;
+    std::vector<TextBuffer> texts;
+    DistributionReport report = Distribute(std::move(pool), fresh, texts);
+    categories_.swap(fresh);
+    texts_.swap(texts);
+    return report;
+}
+
+DistributionReport Catalogue::Distribute(ContentPool pool,
+                                         std::array<Category, kCategoryCount>& fresh,
+                                         std::vector<TextBuffer>& texts) const
+{
     DistributionReport report;
     std::vector<std::pair<size_t, size_t>> dropped;
     const std::vector<size_t> sorted = collator_->SortUnique(pool.lines, &dropped);
@@ -205,9 +289,9 @@ DistributionReport Catalogue::SortAndDistribute(ContentPool pool)
     for (auto [d, k] : dropped)
         report.duplicates.push_back({d, k});
 
-    // Built aside and swapped in, so that running out of memory half-way leaves the old tables.
-    // The tables are sized first; reading the codes in pool order keeps that pass in the cache.
-    std::array<Category, kCategoryCount> fresh;
+    // Built aside and swapped in by the caller, so that running out of memory half-way leaves
+    // the old tables. The tables are sized first; reading the codes in pool order keeps that
+    // pass in the cache.
     std::vector<std::uint8_t> codes(pool.lines.size());
     for (size_t i = 0; i < pool.lines.size(); ++i) {
         const std::string_view line = pool.lines[i];
@@ -233,8 +317,7 @@ DistributionReport Catalogue::SortAndDistribute(ContentPool pool)
         fresh[static_cast<size_t>(c - 1)].push_back(
             {record.title, record.folder, record.description, pool.origins[index]});
     }
-    categories_.swap(fresh);
-    texts_.swap(pool.texts);
+    texts.swap(pool.texts);
     return report;
 }
 

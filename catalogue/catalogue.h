@@ -9,8 +9,11 @@
 #include "catalogue/textdecoding.h"
 
 #include <array>
+#include <exception>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -40,6 +43,11 @@ private:
     std::string path_;
     Cause cause_;
 };
+
+// The most a catalogue file may hold. A real catalogue is a few hundred kilobytes and the
+// benchmarks' catalogue of a million lines 67 MB; a disc may carry a file of gigabytes (a DVD
+// holds 4.7 GB), which would take that much memory to read.
+inline constexpr std::size_t kMaxCatalogueFileBytes = std::size_t{256} << 20;
 
 // The catalogue files, as the disc names them.
 inline constexpr std::array<std::string_view, 5> kContentFiles = {
@@ -107,6 +115,23 @@ public:
     // what the previous complete load put there.
     void Load();
 
+    // A load read and sorted apart from the tables in use, so that it can run on another thread
+    // while the window reads them: what it read, up to the first failure, and that failure.
+    // Take() then puts in place what a Load() that failed there would have changed.
+    struct Reading
+    {
+        struct Tables;
+        std::optional<std::vector<std::string>> menu; // the menu file, when it was read
+        std::optional<std::string> aboutManual;       // an about file's last line, when read
+        std::optional<std::string> aboutMidi;         //   and not empty
+        bool aboutFilesRead = false;                  // both about files were read
+        std::shared_ptr<Tables> tables;               // set when everything was read and sorted
+        std::exception_ptr error;                     // the first failure (a CatalogueError)
+    };
+    // Safe beside readers of this catalogue on another thread; two at once take turns.
+    Reading ReadApart();
+    void Take(Reading&& reading);
+
     // The load in its halves, with the menu and about files between them, so that a caller
     // can show the section captions before the content is sorted.
     ContentPool ReadContentFiles();
@@ -136,9 +161,15 @@ private:
     };
     using Category = std::vector<Item>;
     const Item* ItemAt(int category, int item) const;
+    // The pool of the five content files' texts, in their order.
+    static ContentPool PoolOf(std::array<DecodedText, kContentFiles.size()>& texts);
+    // Sorts and distributes the pool into `fresh`, and hands its texts to `texts`.
+    DistributionReport Distribute(ContentPool pool, std::array<Category, kCategoryCount>& fresh,
+                                  std::vector<TextBuffer>& texts) const;
 
     std::shared_ptr<Disc> disc_;
     std::unique_ptr<LineCollator> collator_;
+    std::mutex readingMutex_; // one ReadApart() at a time: the collator serves one
     std::vector<TextBuffer> texts_; // what the items' texts point into
     std::array<Category, kCategoryCount> categories_;
     std::vector<std::string> menuLines_;

@@ -131,20 +131,24 @@ void DiscPathResolver::ClearCache()
     found_.clear();
 }
 
-const DiscPathResolver::Listing& DiscPathResolver::ListingOf(const std::string& folder)
+DiscPathResolver::Listing DiscPathResolver::ListingOf(const std::string& folder)
 {
-    auto [it, fresh] = listings_.try_emplace(folder);
-    if (fresh) {
-        // Listed only as the open beneath the root reaches it: a link on the disc to a folder
-        // elsewhere is never listed.
-        for (std::string& name : root_.List(folder).value_or(std::vector<std::string>()))
-            it->second.entries.emplace_back(FoldCase(name), std::move(name));
-        // Listing order is the file system's; sort so that a name present in several letter
-        // cases always resolves to the same one.
-        std::sort(it->second.entries.begin(), it->second.entries.end(),
-                  [](const auto& a, const auto& b) { return a.second < b.second; });
+    {
+        const std::lock_guard lock(mutex_);
+        if (const auto it = listings_.find(folder); it != listings_.end()) return it->second;
     }
-    return it->second;
+    // Listed outside the lock: on a slow drive a listing takes its time, and other paths are
+    // looked for meanwhile. Listed only as the open beneath the root reaches it: a link on the
+    // disc to a folder elsewhere is never listed.
+    Listing listing;
+    for (std::string& name : root_.List(folder).value_or(std::vector<std::string>()))
+        listing.entries.emplace_back(FoldCase(name), std::move(name));
+    // Listing order is the file system's; sort so that a name present in several letter
+    // cases always resolves to the same one.
+    std::sort(listing.entries.begin(), listing.entries.end(),
+              [](const auto& a, const auto& b) { return a.second < b.second; });
+    const std::lock_guard lock(mutex_);
+    return listings_.try_emplace(folder, std::move(listing)).first->second;
 }
 
 ResolvedDiscPath DiscPathResolver::Look(std::string relative, bool otherCase) const
@@ -179,13 +183,20 @@ ResolvedDiscPath DiscPathResolver::Resolve(std::string_view windowsPath)
         if (again.status != DiscPathStatus::Missing && again.status != DiscPathStatus::OutsideDisc)
             return again;
     }
-    const std::lock_guard lock(mutex_);
-    // Gone since, or it now leads elsewhere: looked for afresh, maybe in other letter case.
-    if (const auto it = found_.find(windowsPath); known && it != found_.end()) found_.erase(it);
+    if (known) {
+        // Gone since, or it now leads elsewhere: looked for afresh, maybe in other letter case.
+        const std::lock_guard lock(mutex_);
+        if (const auto it = found_.find(windowsPath); it != found_.end()) found_.erase(it);
+    }
+    // Searched outside the lock, so that several paths are looked for at once: on a slow
+    // drive each step takes its time.
     ResolvedDiscPath result = Search(windowsPath);
-    if (result.status == DiscPathStatus::Found || result.status == DiscPathStatus::FoundOtherCase)
-        found_.emplace(std::string(windowsPath),
-                       Found{result.relative, result.status == DiscPathStatus::FoundOtherCase});
+    if (result.status == DiscPathStatus::Found || result.status == DiscPathStatus::FoundOtherCase) {
+        const std::lock_guard lock(mutex_);
+        found_.insert_or_assign(
+            std::string(windowsPath),
+            Found{result.relative, result.status == DiscPathStatus::FoundOtherCase});
+    }
     return result;
 }
 
@@ -220,7 +231,8 @@ ResolvedDiscPath DiscPathResolver::Search(std::string_view windowsPath)
         }
         if (!opened) {
             const std::string folded = FoldCase(step);
-            const auto& entries = ListingOf(relative).entries;
+            const Listing listing = ListingOf(relative);
+            const auto& entries = listing.entries;
             const auto match = std::find_if(entries.begin(), entries.end(),
                                             [&](const auto& e) { return e.first == folded; });
             if (match == entries.end()) return result; // still the answer as written: missing

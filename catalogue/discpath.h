@@ -87,12 +87,13 @@ private:
     ResolvedDiscPath Search(std::string_view windowsPath);
     // What stands at `relative` (real names) now: its kind, or why there is nothing.
     ResolvedDiscPath Look(std::string relative, bool otherCase) const;
-    const Listing& ListingOf(const std::string& folder);
+    Listing ListingOf(const std::string& folder);
 
     DiscRoot root_;
     std::map<std::string, Listing> listings_;         // by the folder's real relative path
     std::map<std::string, Found, std::less<>> found_; // by the path as asked for
-    // The window's pictures are read on a second thread while the window asks for other paths.
+    // Guards the two maps only: the window's disc worker looks for several paths at once, and
+    // no look at the disc is made under it.
     std::mutex mutex_;
 };
 

@@ -116,18 +116,36 @@ DiscRoot::DiscRoot(const fs::path& root, BeneathMethod method)
     std::error_code ec;
     named_ = Normal(fs::absolute(root, ec));
     if (ec) named_ = root;
-    root_ = FileDescriptor(::open(named_.c_str(), WithOwnFlags(O_PATH | O_DIRECTORY)));
-    if (!root_.valid()) rootError_ = errno;
-    canonical_ = Normal(fs::weakly_canonical(named_, ec));
-    if (ec) canonical_ = named_;
-    useKernel_ = method == BeneathMethod::Automatic && KernelResolvesBeneath();
+    method_ = method;
+}
+
+const DiscRoot::Held& DiscRoot::Hold() const
+{
+    // Opened at the first use rather than when made: the window makes its disc before it is on
+    // the screen, and a slow or hung drive must not keep it from getting there. The first use is
+    // the window's first load, on its disc thread.
+    std::call_once(opened_, [this] {
+        held_.root = FileDescriptor(::open(named_.c_str(), WithOwnFlags(O_PATH | O_DIRECTORY)));
+        if (!held_.root.valid()) held_.error = errno;
+        std::error_code ec;
+        held_.canonical = Normal(fs::weakly_canonical(named_, ec));
+        if (ec) held_.canonical = named_;
+        held_.useKernel = method_ == BeneathMethod::Automatic && KernelResolvesBeneath();
+    });
+    return held_;
+}
+
+bool DiscRoot::ResolvesInKernel() const
+{
+    return Hold().useKernel;
 }
 
 fs::path DiscRoot::Where() const
 {
-    if (!root_.valid()) return {};
+    const FileDescriptor& root = Hold().root;
+    if (!root.valid()) return {};
     char link[PATH_MAX];
-    const std::string self = "/proc/self/fd/" + std::to_string(root_.get());
+    const std::string self = "/proc/self/fd/" + std::to_string(root.get());
     const ssize_t n = ::readlink(self.c_str(), link, sizeof link);
     if (n <= 0 || n == static_cast<ssize_t>(sizeof link) || link[0] != '/')
         return named_; // no /proc: the place it was opened at
@@ -142,7 +160,7 @@ fs::path DiscRoot::Where() const
         struct stat named
         {
         };
-        if (::fstat(root_.get(), &held) != 0 || ::stat(where.c_str(), &named) != 0 ||
+        if (::fstat(root.get(), &held) != 0 || ::stat(where.c_str(), &named) != 0 ||
             held.st_dev != named.st_dev || held.st_ino != named.st_ino)
             return {};
     }
@@ -151,8 +169,9 @@ fs::path DiscRoot::Where() const
 
 BeneathOpen DiscRoot::Open(std::string_view relative, int flags) const
 {
-    if (!root_.valid()) return Failed(rootError_ ? rootError_ : ENOENT);
-    if (useKernel_) {
+    const Held& held = Hold();
+    if (!held.root.valid()) return Failed(held.error ? held.error : ENOENT);
+    if (held.useKernel) {
         BeneathOpen r = OpenInKernel(std::string(relative), flags);
         // The kernel refuses every absolute link, and a link that leads off the folder, alike
         // (EXDEV); an absolute link may still lead onto the disc, and a loop of links (ELOOP)
@@ -178,7 +197,7 @@ BeneathOpen DiscRoot::OpenInKernel(const std::string& relative, int flags) const
     // A rename anywhere on the system while ".." is resolved makes the kernel give up with
     // EAGAIN rather than risk a wrong answer; asked again, it mostly succeeds.
     for (int attempt = 0; attempt < 4; ++attempt) {
-        const long fd = ::syscall(SYS_openat2, root_.get(), path, &how, sizeof how);
+        const long fd = ::syscall(SYS_openat2, Hold().root.get(), path, &how, sizeof how);
         if (fd >= 0) {
             BeneathOpen r;
             r.fd = FileDescriptor(static_cast<int>(fd));
@@ -196,7 +215,7 @@ BeneathOpen DiscRoot::OpenInKernel(const std::string& relative, int flags) const
 
 std::optional<std::vector<std::string>> DiscRoot::UnderRoot(const fs::path& target) const
 {
-    for (const fs::path* root : {&canonical_, &named_}) {
+    for (const fs::path* root : {&Hold().canonical, &named_}) {
         auto r = root->begin();
         auto t = target.begin();
         for (; r != root->end() && t != target.end() && *r == *t; ++r, ++t) {
@@ -215,7 +234,8 @@ BeneathOpen DiscRoot::Walk(std::string_view relative, int flags) const
     // The folders walked into below the root, each held open: ".." steps back to the one before
     // and never past the root, whatever has been moved meanwhile.
     std::vector<FileDescriptor> folders;
-    const auto current = [&] { return folders.empty() ? root_.get() : folders.back().get(); };
+    const int root = Hold().root.get();
+    const auto current = [&] { return folders.empty() ? root : folders.back().get(); };
     std::deque<std::string> names = Names(relative);
     int links = 0;
     for (;;) {

@@ -13,6 +13,7 @@
 #include "catalogue/wholefile.h"
 
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,8 +37,8 @@ struct BeneathOpen
 class DiscRoot
 {
 public:
-    // Opens the folder `root` and keeps it open. When it cannot be opened, every open beneath
-    // it fails as missing, as on a disc with nothing on it.
+    // The folder `root`, opened at the first use and kept open from then on. When it cannot be
+    // opened, every open beneath it fails as missing, as on a disc with nothing on it.
     explicit DiscRoot(const std::filesystem::path& root,
                       BeneathMethod method = BeneathMethod::Automatic);
 
@@ -55,7 +56,7 @@ public:
     std::filesystem::path Where() const;
 
     // True when this root's opens go through the kernel's resolution beneath a folder.
-    bool ResolvesInKernel() const { return useKernel_; }
+    bool ResolvesInKernel() const;
     // True when the running kernel resolves beneath a folder (openat2, Linux 5.6) and no
     // system call filter forbids it.
     static bool KernelResolvesBeneath();
@@ -67,11 +68,20 @@ private:
     // nothing when the target lies elsewhere.
     std::optional<std::vector<std::string>> UnderRoot(const std::filesystem::path& target) const;
 
-    FileDescriptor root_;
-    int rootError_ = 0;
-    std::filesystem::path named_;     // absolute, as given
-    std::filesystem::path canonical_; // with its links resolved, when it was opened
-    bool useKernel_ = false;
+    struct Held
+    {
+        FileDescriptor root;
+        int error = 0;                   // why the folder could not be opened
+        std::filesystem::path canonical; // with its links resolved, when it was opened
+        bool useKernel = false;
+    };
+    // The folder, opened once by whichever thread first needs it.
+    const Held& Hold() const;
+
+    std::filesystem::path named_; // absolute, as given
+    BeneathMethod method_ = BeneathMethod::Automatic;
+    mutable std::once_flag opened_;
+    mutable Held held_;
 };
 
 } // namespace catalogue

@@ -1,5 +1,6 @@
 #include "catalogue/wholefile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -42,7 +43,26 @@ size_t Grown(size_t capacity, size_t cap)
     return capacity > limit / 2 ? limit : capacity * 2;
 }
 
+// The question WhileWanted asks, for the reads and decodes of this thread.
+thread_local const std::function<bool()>* stillWanted = nullptr;
+
 } // namespace
+
+WhileWanted::WhileWanted(std::function<bool()> wanted)
+    : wanted_(std::move(wanted)), outer_(stillWanted)
+{
+    stillWanted = &wanted_;
+}
+
+WhileWanted::~WhileWanted()
+{
+    stillWanted = outer_;
+}
+
+bool StillWanted()
+{
+    return !stillWanted || (*stillWanted)();
+}
 
 FileReadError::FileReadError(FileReadFailure failure, int error, std::uintmax_t size)
     : std::runtime_error(error ? std::string(Describe(failure)) + ": " + std::strerror(error)
@@ -107,7 +127,9 @@ FileBytes ReadWholeFile(const FileDescriptor& fd, std::size_t cap)
             buffer = std::move(bigger);
             capacity = grown;
         }
-        const ssize_t n = ::read(fd.get(), buffer.data.get() + size, capacity - size);
+        if (!StillWanted()) throw Abandoned();
+        const ssize_t n = ::read(fd.get(), buffer.data.get() + size,
+                                 std::min(capacity - size, kReadChunkBytes));
         if (n < 0) {
             if (errno == EINTR) continue;
             throw FileReadError(FileReadFailure::ReadFailed, errno);

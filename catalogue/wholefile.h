@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -90,11 +91,45 @@ private:
     int fd_ = -1;
 };
 
+// Work given up because its result was no longer wanted (a read or a decode for a picture the
+// user has moved away from): no fault of the file's.
+class Abandoned : public std::exception
+{
+public:
+    const char* what() const noexcept override { return "abandoned: no longer wanted"; }
+};
+
+// While one lives, the reads of its thread ask `wanted` before each chunk of a file (and the
+// picture decoder before each row), and stop with Abandoned once it says no: a file the user
+// has moved away from costs nothing more once the chunk under way is in. A read the kernel
+// itself keeps waiting can only be left, by whoever waits for its thread.
+class WhileWanted
+{
+public:
+    explicit WhileWanted(std::function<bool()> wanted);
+    ~WhileWanted();
+    WhileWanted(const WhileWanted&) = delete;
+    WhileWanted& operator=(const WhileWanted&) = delete;
+
+private:
+    std::function<bool()> wanted_;
+    const std::function<bool()>* outer_;
+};
+
+// What the innermost WhileWanted of this thread says; true where there is none.
+bool StillWanted();
+
+// The size of one read of a whole file: between two, an abandoned read stops. A picture of a
+// few megabytes takes a few dozen; a chunk from a drive that retries a bad sector takes as
+// long as the drive does.
+inline constexpr std::size_t kReadChunkBytes = std::size_t{256} << 10;
+
 // No cap: the file is read however large it is, as far as memory allows.
 inline constexpr std::size_t kNoSizeCap = SIZE_MAX;
 
-// Reads the whole regular file at `path`, of at most `cap` bytes. Throws FileReadError, or
-// std::bad_alloc when memory runs out first. The file may grow or shrink while it is read:
+// Reads the whole regular file at `path`, of at most `cap` bytes, in chunks of kReadChunkBytes.
+// Throws FileReadError, Abandoned (see WhileWanted), or std::bad_alloc when memory runs out
+// first. The file may grow or shrink while it is read:
 // what counts is what the reads return, not what the file's size said.
 FileBytes ReadWholeFile(const std::filesystem::path& path, std::size_t cap);
 

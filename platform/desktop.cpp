@@ -97,23 +97,42 @@ std::optional<fs::path> DiscFiles::OpenTarget(std::string_view windowsPath)
 }
 
 DiscFolder::DiscFolder(const fs::path& discRoot, catalogue::BeneathMethod method)
-    : folder_(discRoot, method)
+    : folder_(std::make_shared<catalogue::FolderDisc>(discRoot, method))
 {
+}
+
+DiscFolder::DiscFolder() = default;
+
+void DiscFolder::Place(const fs::path& discRoot)
+{
+    auto folder = std::make_shared<catalogue::FolderDisc>(discRoot);
+    const std::lock_guard lock(mutex_);
+    if (!folder_) folder_ = std::move(folder);
+}
+
+std::shared_ptr<catalogue::FolderDisc> DiscFolder::Folder() const
+{
+    const std::lock_guard lock(mutex_);
+    return folder_;
 }
 
 catalogue::ResolvedDiscPath DiscFolder::Resolve(std::string_view windowsPath)
 {
-    return folder_.Resolve(windowsPath);
+    if (const auto folder = Folder()) return folder->Resolve(windowsPath);
+    catalogue::ResolvedDiscPath none;
+    none.relative = catalogue::DisplayPath(windowsPath);
+    return none;
 }
 
 catalogue::FileBytes DiscFolder::Read(const catalogue::ResolvedDiscPath& file, std::size_t cap)
 {
-    return folder_.Read(file, cap);
+    if (const auto folder = Folder()) return folder->Read(file, cap);
+    throw catalogue::FileReadError(catalogue::FileReadFailure::Missing, ENOENT);
 }
 
 void DiscFolder::ClearCache()
 {
-    folder_.ClearCache();
+    if (const auto folder = Folder()) folder->ClearCache();
 }
 
 namespace {
@@ -143,10 +162,10 @@ namespace {
 
 // A disc file as UsePictureFile reads it: its name for messages is its absolute path where it
 // has one, else the disc path as the author wrote it.
-void UseDiscPicture(DiscFiles& files, std::string_view windowsPath,
+void UseDiscPicture(DiscFiles& files, const catalogue::ResolvedDiscPath& resolved,
+                    std::string_view windowsPath,
                     const std::function<void(std::span<const std::uint8_t>)>& use)
 {
-    const auto resolved = files.Resolve(windowsPath);
     const auto file = files.FilePath(resolved);
     UsePictureFile(
         file ? file->string() : catalogue::DisplayPath(windowsPath),
@@ -158,8 +177,15 @@ void UseDiscPicture(DiscFiles& files, std::string_view windowsPath,
 QImage LoadPreviewFitting(DiscFiles& files, std::string_view windowsPath,
                           const std::function<QSize(QSize)>& sizeFor, QSize& full)
 {
+    return LoadPreviewFitting(files, files.Resolve(windowsPath), windowsPath, sizeFor, full);
+}
+
+QImage LoadPreviewFitting(DiscFiles& files, const catalogue::ResolvedDiscPath& file,
+                          std::string_view windowsPath, const std::function<QSize(QSize)>& sizeFor,
+                          QSize& full)
+{
     DecodedPicture picture;
-    UseDiscPicture(files, windowsPath, [&](std::span<const std::uint8_t> bytes) {
+    UseDiscPicture(files, file, windowsPath, [&](std::span<const std::uint8_t> bytes) {
         const JpegHeader header = ReadJpegHeader(bytes);
         full = QSize(header.width, header.height);
         const QSize size = sizeFor(full);
@@ -170,8 +196,14 @@ QImage LoadPreviewFitting(DiscFiles& files, std::string_view windowsPath,
 
 QImage LoadFullPicture(DiscFiles& files, std::string_view windowsPath)
 {
+    return LoadFullPicture(files, files.Resolve(windowsPath), windowsPath);
+}
+
+QImage LoadFullPicture(DiscFiles& files, const catalogue::ResolvedDiscPath& file,
+                       std::string_view windowsPath)
+{
     DecodedPicture picture;
-    UseDiscPicture(files, windowsPath,
+    UseDiscPicture(files, file, windowsPath,
                    [&](std::span<const std::uint8_t> bytes) { picture = DecodeJpeg(bytes); });
     return Adopt(std::move(picture));
 }

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,21 +81,29 @@ public:
     std::optional<std::filesystem::path> FilePath(const catalogue::ResolvedDiscPath& file);
 };
 
-// The disc's files in the disc's folder, held open from the start: every file is opened
+// The disc's files in the disc's folder, held open from its first use on: every file is opened
 // beneath it, through its one resolver, which remembers the names it found until the
 // catalogue's next load clears them. Paths handed out are absolute, where the folder is now.
+// Safe to use from several threads.
 class DiscFolder : public DiscFiles
 {
 public:
     explicit DiscFolder(const std::filesystem::path& discRoot,
                         catalogue::BeneathMethod method = catalogue::BeneathMethod::Automatic);
+    // A disc whose folder is not known yet (it is being looked for): nothing is on it until
+    // Place() names the folder, once.
+    DiscFolder();
+    void Place(const std::filesystem::path& discRoot);
 
     catalogue::ResolvedDiscPath Resolve(std::string_view windowsPath) override;
     catalogue::FileBytes Read(const catalogue::ResolvedDiscPath& file, std::size_t cap) override;
     void ClearCache() override;
 
 private:
-    catalogue::FolderDisc folder_;
+    std::shared_ptr<catalogue::FolderDisc> Folder() const;
+
+    mutable std::mutex mutex_;
+    std::shared_ptr<catalogue::FolderDisc> folder_;
 };
 
 // The preview of the picture at a disc path, read through `files` once: its header first, then
@@ -105,9 +114,16 @@ private:
 // word (disccheck tells the disc's author).
 QImage LoadPreviewFitting(DiscFiles& files, std::string_view windowsPath,
                           const std::function<QSize(QSize)>& sizeFor, QSize& full);
+// The same for the file `file` that Resolve() found for `windowsPath`: one look at the disc for
+// both the question whether it is there and the read.
+QImage LoadPreviewFitting(DiscFiles& files, const catalogue::ResolvedDiscPath& file,
+                          std::string_view windowsPath, const std::function<QSize(QSize)>& sizeFor,
+                          QSize& full);
 
 // The full-size picture at a disc path, read through `files`, for the screenshot window. Throws
 // PictureError whose message starts with the file's path, as LoadPreviewFitting does.
 QImage LoadFullPicture(DiscFiles& files, std::string_view windowsPath);
+QImage LoadFullPicture(DiscFiles& files, const catalogue::ResolvedDiscPath& file,
+                       std::string_view windowsPath);
 
 } // namespace platform

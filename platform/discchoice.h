@@ -3,6 +3,7 @@
 // disc's root, where nothing needs choosing; the desktop's menu starts it in the user's home,
 // where the disc has to be found among the mounted media, or asked for.
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -13,15 +14,35 @@ struct MountedVolume
 {
     std::filesystem::path root;
     bool removable = false; // an optical disc, a stick, a card: what a disc's copy is on
+    bool network = false;   // NFS, SMB, SSHFS...: may hang for as long as its server is away
 };
 
-// The mounted file systems, as the system lists them.
+// How long a volume may take to say whether it holds a catalogue before it is passed over: a
+// drive that is there answers in milliseconds; a hung mount never does, and is not waited for.
+inline constexpr std::chrono::milliseconds kVolumeAnswerLimit{600};
+// The same for the folder the browser was started in, which a disc's autorun makes the disc's
+// root: a slow disc there is the very disc, and is given longer.
+inline constexpr std::chrono::milliseconds kStartFolderAnswerLimit{5000};
+
+// The mounted file systems, as the system lists them, read from the system's table without
+// asking any of them anything.
 std::vector<MountedVolume> MountedVolumes();
 
 // The disc to work on, among the volumes: the one removable volume whose root holds a
-// catalogue; failing any such, the one other volume that does. Nothing when there are none or
-// more than one to choose from; the user is asked then.
-std::optional<std::filesystem::path> ChooseDisc(const std::vector<MountedVolume>& volumes);
+// catalogue; failing any such, the one other local volume that does; failing any, the one
+// network volume that does. Nothing when there are none or more than one to choose from; the
+// user is asked then. Each volume is asked on a thread of its own, all at once, and one that
+// has not answered within `limit` counts as holding nothing: the caller never waits longer,
+// whatever the volumes do. Network volumes are asked only when no local one holds a catalogue.
+std::optional<std::filesystem::path> ChooseDisc(
+    const std::vector<MountedVolume>& volumes,
+    std::chrono::milliseconds limit = kVolumeAnswerLimit);
+
+// The disc when none was named: the folder the browser was started in when it holds a
+// catalogue (as a disc's autorun starts it), else ChooseDisc() of the mounted volumes. Waits at
+// most kStartFolderAnswerLimit and then twice kVolumeAnswerLimit, so it belongs on a thread
+// other than the window's.
+std::optional<std::filesystem::path> FindDisc();
 
 // Where the desktop mounts removable media for the user: /run/media/USER, /media/USER, /media,
 // the first that exists; else the home folder.

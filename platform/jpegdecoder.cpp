@@ -39,9 +39,6 @@ struct ErrorManager
     bool abandoned; // stopped because the picture was no longer wanted
 };
 
-// The question WhileWanted asks, for the decodes of this thread.
-thread_local const std::function<bool()>* stillWanted = nullptr;
-
 // libjpeg reports damaged picture data only as warnings and carries on, filling what it could
 // not read with grey (or with the coarse first scans of a progressive file). The window shows
 // such a picture as other viewers do; disccheck tells the author. The others are notes that say
@@ -105,7 +102,7 @@ void OnOutputMessage(j_common_ptr) {}
 void OnProgress(j_common_ptr cinfo)
 {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-    if (stillWanted && !(*stillWanted)()) {
+    if (!catalogue::StillWanted()) {
         err->abandoned = true;
         std::longjmp(err->jump, 1);
     }
@@ -362,17 +359,6 @@ std::string PictureReadMessage(const catalogue::FileReadError& error)
         break;
     }
     return "cannot read: " + ErrnoText(error.error());
-}
-
-WhileWanted::WhileWanted(std::function<bool()> wanted)
-    : wanted_(std::move(wanted)), outer_(stillWanted)
-{
-    stillWanted = &wanted_;
-}
-
-WhileWanted::~WhileWanted()
-{
-    stillWanted = outer_;
 }
 
 void UsePictureFile(const std::string& name, const std::function<catalogue::FileBytes()>& read,

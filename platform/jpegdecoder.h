@@ -27,28 +27,11 @@ public:
     explicit PictureError(const std::string& message) : std::runtime_error(message) {}
 };
 
-// A decode given up because its picture was no longer wanted: no fault of the picture's.
-class DecodeAbandoned : public std::exception
-{
-public:
-    const char* what() const noexcept override { return "decode abandoned"; }
-};
-
-// While one lives, decodes on its thread ask `wanted` before each row of picture data, and
-// stop with DecodeAbandoned once it says no: a picture the user has moved away from costs
-// nothing more.
-class WhileWanted
-{
-public:
-    explicit WhileWanted(std::function<bool()> wanted);
-    ~WhileWanted();
-    WhileWanted(const WhileWanted&) = delete;
-    WhileWanted& operator=(const WhileWanted&) = delete;
-
-private:
-    std::function<bool()> wanted_;
-    const std::function<bool()>* outer_;
-};
+// A decode given up because its picture was no longer wanted: no fault of the picture's. Reads
+// and decodes stop alike, before each chunk of the file and each row of picture data, while a
+// WhileWanted of their thread says no.
+using DecodeAbandoned = catalogue::Abandoned;
+using WhileWanted = catalogue::WhileWanted;
 
 // How the file stores its colours.
 enum class JpegColourModel { Grayscale, YCbCr, Rgb, Cmyk, Ycck, Other };

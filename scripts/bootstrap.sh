@@ -13,7 +13,9 @@ set -eu
 # end-to-end test reads the window the way a screen reader does. python3: the end-to-end tests
 # read the window's layout, which the build writes as JSON, with its json module. clang,
 # libclang-rt-14-dev: scripts/check.sh builds the libFuzzer targets, which need clang and its
-# sanitizer runtimes (gcc's own serve the sanitized suite).
+# sanitizer runtimes (gcc's own serve the sanitized suite). fuse3, libfuse3-dev: the slow and
+# failing drive of the end-to-end test and bench/slowdisc.sh is a FUSE file system of the
+# project's own (tests/support/slowfs.cpp), mounted and unmounted by them.
 # The static Qt of the disc's browser (scripts/buildqt.sh linux), built from Debian's source:
 # ninja-build; the X11 platform's xcb, xkbcommon and FreeType headers; libdbus-1-dev and
 # libatspi2.0-dev (one header) for the screen readers' bridge, which opens libdbus at run time;
@@ -43,6 +45,7 @@ packages="
   libdbus-1-dev libatspi2.0-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nasm
   wine wine64
+  fuse3 libfuse3-dev
 "
 
 # The source packages of the machine's own Debian release, for the builds of what the system

@@ -5,7 +5,10 @@
 #    build-asan (no benchmarks). Every report fails the run, including one from a program that a
 #    test script starts and whose exit status it does not look at: the sanitizers write their
 #    reports to files, and any file there is a failure.
-# 2. Each libFuzzer target (clang) in build-fuzz, for FUZZ_SECONDS (60) on its seeds in
+# 2. The threaded parts built with ThreadSanitizer in build-tsan: the disc worker, the preview
+#    decoder, the catalogue's load and the disc's resolver, the screenshot window and the main
+#    window's tests that drive them. Any report fails the run.
+# 3. Each libFuzzer target (clang) in build-fuzz, for FUZZ_SECONDS (60) on its seeds in
 #    fuzz/seeds/; a crash, a broken invariant, a sanitizer report, a hang or running out of
 #    memory fails the run. The same seed each time, so a failure repeats; what a run finds new
 #    is kept in build-fuzz/corpus, the input that failed in build-fuzz/artifacts.
@@ -43,6 +46,35 @@ for report in "$logs"/*; do
     failed="$failed sanitizer-report"
 done
 
+# --- The threaded parts under ThreadSanitizer -----------------------------------------------
+# The flags go to this build alone: ThreadSanitizer cannot share a program with AddressSanitizer.
+tsan_tests="discworker_test previewdecoder_test tform2_test discchoice_test catalogue_tests"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
+    "-DCMAKE_CXX_FLAGS=-fsanitize=thread" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread" \
+    -DDISCBROWSER_BENCH=OFF
+# The build runs tools of its own (the artwork's baker) that Qt's thread pool serves: their
+# reports are Qt's, not the program's, and would stop the build.
+# shellcheck disable=SC2086
+TSAN_OPTIONS=report_bugs=0 nice -n 10 cmake --build build-tsan -j2 --target $tsan_tests
+tsan_logs=$top/build-tsan/tsan-reports
+rm -rf "$tsan_logs"
+mkdir -p "$tsan_logs"
+# Qt's own libraries are not built with it, and the locks of its thread pool are not seen: the
+# suppressions name those alone (scripts/tsan.supp).
+tsan_regex="^($(echo $tsan_tests | sed 's/ /|/g'))$|^(Catalogue|DiscPath|DiscRoot|DiscChoice)"
+if TSAN_OPTIONS="log_path=$tsan_logs/tsan suppressions=$top/scripts/tsan.supp second_deadlock_stack=1" \
+    ctest --test-dir build-tsan --output-on-failure -R "$tsan_regex"; then
+    :
+else
+    failed="$failed thread-sanitized-tests"
+fi
+for report in "$tsan_logs"/*; do
+    [ -e "$report" ] || continue
+    echo "check: ThreadSanitizer report $report:" >&2
+    cat "$report" >&2
+    failed="$failed thread-sanitizer-report"
+done
+
 # --- The fuzz targets -----------------------------------------------------------------------
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release -DDISCBROWSER_FUZZ=ON \
     -DBUILD_TESTING=OFF -DDISCBROWSER_BENCH=OFF -DDISCBROWSER_DEMO=OFF
@@ -72,4 +104,4 @@ if [ -n "$failed" ]; then
     echo "check: FAILED:$failed" >&2
     exit 1
 fi
-echo "check: the sanitized suite and the fuzz targets passed"
+echo "check: the sanitized suite, the threaded parts under ThreadSanitizer and the fuzz targets passed"

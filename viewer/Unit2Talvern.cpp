@@ -20,9 +20,9 @@
 
 namespace viewer {
 
-TForm2::TForm2(platform::DiscFiles& files, PictureSource source, platform::ErrorReporter& reporter,
-               QWidget* parent)
-    : QDialog(parent), files_(files), source_(std::move(source)), reporter_(reporter)
+TForm2::TForm2(std::shared_ptr<platform::DiscFiles> files, PictureSource source,
+               platform::ErrorReporter& reporter, QWidget* parent)
+    : QDialog(parent), files_(std::move(files)), source_(std::move(source)), reporter_(reporter)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Screenshot"));
@@ -94,21 +94,28 @@ void TForm2::resizeEvent(QResizeEvent* event)
 
 void TForm2::FormActivate()
 {
-    QString failure;
-    QImage picture;
-    try {
-        // The disc may have changed, or gone, since the click: a picture no longer there is
-        // told as the catalogue tells a missing file.
-        const std::string path = source_();
-        if (!files_.FileExists(path))
-            failure = QStringLiteral("File not found");
-        else if (!prepared_.isNull())
-            picture = std::exchange(prepared_, QImage());
-        else
-            picture = platform::LoadFullPicture(files_, path);
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    }
+    // The disc may have changed, or gone, since the click: a picture no longer there is
+    // told as the catalogue tells a missing file.
+    worker_.Ask(0, [this, files = files_, path = source_()](platform::DiscWorker::Reply& reply) {
+        QString failure;
+        QImage picture;
+        try {
+            const catalogue::ResolvedDiscPath file = files->Resolve(path);
+            if (!files->FilePath(file))
+                failure = QStringLiteral("File not found");
+            else
+                picture = platform::LoadFullPicture(*files, file, path);
+        } catch (const catalogue::Abandoned&) {
+            return; // the window was activated again, or closed for good
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        reply.Answer([this, picture, failure] { Loaded(picture, failure); });
+    });
+}
+
+void TForm2::Loaded(QImage picture, const QString& failure)
+{
     // The window first, the picture after, so that the scroll area lays the picture out once,
     // in the window's new size.
     FitTo(picture.isNull() ? image1_->size() : picture.size());
@@ -116,7 +123,7 @@ void TForm2::FormActivate()
         image1_->SetPicture(std::move(picture));
         // The scroll area shows or hides its bars when the layout request that the picture's
         // new size posts to its viewport arrives; settle it now, so that the window is whole
-        // when the activation is over.
+        // when the picture shows.
         QCoreApplication::sendPostedEvents(scroll_->viewport(), QEvent::LayoutRequest);
     }
     // Sized before the message shows, so that the box stands over the window as it will stay.

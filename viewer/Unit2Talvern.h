@@ -1,9 +1,12 @@
 #pragma once
 // TForm2: the screenshot window, which shows an item's full-size picture at its own size.
 
+#include "platform/discworker.h"
+
 #include <QDialog>
 #include <QImage>
 #include <functional>
+#include <memory>
 #include <string>
 
 class QScrollArea;
@@ -18,7 +21,8 @@ namespace viewer {
 class ScreenshotPicture;
 
 // A modal dialog: exec() shows it with its frame at the screen's top-left corner and returns
-// once it is closed. It loads its picture at each activation, not when it is made.
+// once it is closed. It loads its picture at each activation, not when it is made, on a thread
+// of its own: the window shows at once, and takes its picture's size once the picture is in.
 class TForm2 : public QDialog
 {
     Q_OBJECT
@@ -30,11 +34,12 @@ public:
     // A window that loads the picture `source` names from `files` at each activation and tells
     // `reporter` when it cannot. With the main window as `parent`, the window manager keeps it
     // above the main window.
-    TForm2(platform::DiscFiles& files, PictureSource source, platform::ErrorReporter& reporter,
-           QWidget* parent = nullptr);
-    // The picture already decoded, on another thread, for the first activation to show instead
-    // of decoding it there again; later activations load as ever.
-    void SetPrepared(QImage picture) { prepared_ = std::move(picture); }
+    TForm2(std::shared_ptr<platform::DiscFiles> files, PictureSource source,
+           platform::ErrorReporter& reporter, QWidget* parent = nullptr);
+
+    // True until its first activation's picture, or the failure to get it, is in, and from each
+    // later activation until its own is.
+    bool Loading() const { return !activatedOnce_ || worker_.Busy(); }
 
     void setVisible(bool visible) override;
 
@@ -44,18 +49,20 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // Loads the picture from the source and fits the window to it. Runs at each activation;
-    // a load that fails keeps the previous picture (none, in a new window) and is reported.
+    // Asks for the picture the source names. Runs at each activation; the picture, once in,
+    // fits the window to it (Loaded), and a load that fails keeps the previous picture (none, in
+    // a new window) and is reported.
     void FormActivate();
+    void Loaded(QImage picture, const QString& failure);
     // Fits the client area to a picture of that size, or to the screen's room when larger.
     void FitTo(QSize picture);
     void Resize(QSize client);
     void Report(const QString& message);
 
-    platform::DiscFiles& files_;
+    std::shared_ptr<platform::DiscFiles> files_;
     PictureSource source_;
-    QImage prepared_;
     platform::ErrorReporter& reporter_;
+    platform::DiscWorker worker_; // never waits for a read the kernel holds
     QScrollArea* scroll_ = nullptr;
     ScreenshotPicture* image1_ = nullptr;
     bool reporting_ = false;

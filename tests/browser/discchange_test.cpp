@@ -1,6 +1,7 @@
 // The disc changed under the running window: an item's folder replaced by a link that leads off
 // the disc, pictures, the DB folder or the whole disc folder deleted, the disc folder moved.
-// The main window and the screenshot window are the real ones, wired as the program wires them;
+// The main window and the screenshot window are the real ones, wired by the program's own wiring
+// (app/startup);
 // each case runs on the kernel's opening beneath the disc folder and on the walk.
 
 #include "browser/itemdetails.h"
@@ -63,10 +64,7 @@ struct ChangingWindow : testsupport::WindowOnDisc
     TempDisc disc;
     TempDisc elsewhere;
     fs::path root; // where the disc's folder is now
-    int screenshots = 0;
-    QImage screenshotPicture; // what the last screenshot window showed
-    // Runs when the full-size picture is decoded, before the screenshot window is made.
-    std::function<void()> beforeScreenshot;
+    std::unique_ptr<testsupport::ScreenshotWatcher> screenshots;
 
     explicit ChangingWindow(BeneathMethod method) : root(disc.Root())
     {
@@ -74,34 +72,18 @@ struct ChangingWindow : testsupport::WindowOnDisc
         elsewhere.Write("a/pic1.jpg", Picture(300, 200, false));
         elsewhere.Write("a/foto.jpg", Picture(80, 60, false));
         Show(std::make_shared<platform::DiscFolder>(disc.Root(), method));
-        form->Details().SetScreenshotOpener([this](const QImage& picture) { Open(picture); });
+        screenshots = std::make_unique<testsupport::ScreenshotWatcher>(*form, reporter);
         form->activateWindow();
         QTRY_VERIFY(QGuiApplication::focusWindow() == form->windowHandle());
     }
-    ~ChangingWindow() { form.reset(); }
-
-    void Open(const QImage& picture)
+    ~ChangingWindow()
     {
-        if (beforeScreenshot) beforeScreenshot();
-        ++screenshots;
-        auto* screenshot = new viewer::TForm2(
-            form->Files(), [this] { return form->FullPicturePath().toStdString(); }, reporter,
-            form.get());
-        screenshot->SetPrepared(picture);
-        screenshot->setAttribute(Qt::WA_DeleteOnClose);
-        const QPointer<viewer::TForm2> open(screenshot);
-        QMetaObject::invokeMethod(
-            screenshot,
-            [this, open] {
-                QTRY_VERIFY(open && QGuiApplication::focusWindow() == open->windowHandle());
-                screenshotPicture =
-                    open->findChild<viewer::ScreenshotPicture*>(QStringLiteral("Image1"))
-                        ->Picture();
-                open->close();
-            },
-            Qt::QueuedConnection);
-        screenshot->exec();
+        screenshots.reset();
+        form.reset();
     }
+
+    int Screenshots() const { return int(screenshots->pictures.size()); }
+    QImage ScreenshotPicture() const { return screenshots->pictures.value(0); }
 
     // A click on the preview; the screenshot window, if one opens, is closed again and the
     // focus comes back to the main window, which runs its activation.
@@ -127,9 +109,12 @@ struct ChangingWindow : testsupport::WindowOnDisc
         QTRY_VERIFY(QGuiApplication::focusWindow() == form->windowHandle());
         SettlePicture();
     }
+    // The pointer over the preview once the mouse has moved there and the disc answered.
     bool HandOverPreview()
     {
+        QTest::mouseMove(c().ImageShot, QPoint(60, 60));
         form->Details().ImageShotMouseMove();
+        SettlePicture();
         return c().ImageShot->cursor().shape() == Qt::PointingHandCursor;
     }
     bool NoticeShown() const
@@ -195,7 +180,7 @@ void DiscChangeTest::folderReplacedByALinkOffTheDisc()
         // No full-size picture any more: the hand goes, and a click opens nothing.
         QVERIFY(!w.HandOverPreview());
         w.ClickPreview();
-        QCOMPARE(w.screenshots, 0);
+        QCOMPARE(w.Screenshots(), 0);
         // Shown again, item a is an item without a picture.
         w.Key(Qt::Key_Down);
         QVERIFY(IsRed(w.PreviewColour()));
@@ -224,17 +209,17 @@ void DiscChangeTest::picturesDeleted()
     w.disc.Remove("Data/Java/Data/a/foto.jpg");
     QVERIFY(!w.HandOverPreview());
     w.ClickPreview();
-    QCOMPARE(w.screenshots, 0);
+    QCOMPARE(w.Screenshots(), 0);
     QVERIFY(w.reporter.messages.isEmpty());
 
-    // Item b's goes between the click and the screenshot window: the window opens empty and
-    // tells of the missing file.
+    // Item b's goes after the hand showed, before the click: the window opens on the answer
+    // held, empty, and tells of the missing file.
     w.Key(Qt::Key_Down);
     QVERIFY(w.HandOverPreview());
-    w.beforeScreenshot = [&w] { w.disc.Remove("Data/Java/Data/b/foto.jpg"); };
+    w.disc.Remove("Data/Java/Data/b/foto.jpg");
     w.ClickPreview();
-    QCOMPARE(w.screenshots, 1);
-    QVERIFY(w.screenshotPicture.isNull());
+    QCOMPARE(w.Screenshots(), 1);
+    QVERIFY(w.ScreenshotPicture().isNull());
     QCOMPARE(w.reporter.messages, QStringList{QStringLiteral("File not found")});
     // Back in the main window, the activation has loaded the catalogue again.
     QCOMPARE(w.Slot(1)->text(), QStringLiteral("Item a"));
@@ -255,8 +240,8 @@ void DiscChangeTest::catalogueFolderDeleted()
     // The screenshot window opens and closes; the activation that follows fails as a load
     // without its files does, and the window keeps the last good catalogue.
     w.ClickPreview();
-    QCOMPARE(w.screenshots, 1);
-    QCOMPARE(w.screenshotPicture.size(), QSize(64, 48));
+    QCOMPARE(w.Screenshots(), 1);
+    QCOMPARE(w.ScreenshotPicture().size(), QSize(64, 48));
     QCOMPARE(w.reporter.messages, QStringList{QStringLiteral("File not found")});
     QCOMPARE(w.c().Menu[1]->text(), QStringLiteral("m7"));
     QCOMPARE(w.Slot(2)->text(), QStringLiteral("Item b"));
@@ -283,8 +268,8 @@ void DiscChangeTest::discFolderMoved()
     w.Key(Qt::Key_Down);
     QVERIFY(IsRed(w.PreviewColour()));
     w.ClickPreview();
-    QCOMPARE(w.screenshots, 1);
-    QCOMPARE(w.screenshotPicture.size(), QSize(64, 48));
+    QCOMPARE(w.Screenshots(), 1);
+    QCOMPARE(w.ScreenshotPicture().size(), QSize(64, 48));
     QVERIFY(w.reporter.messages.isEmpty());
     QCOMPARE(w.Slot(1)->text(), QStringLiteral("Item a"));
     QCOMPARE(w.OpenedOnEnter(), w.OnDisc("Data/Java/Data/a"));

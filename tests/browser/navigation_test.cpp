@@ -2,6 +2,7 @@
 
 #include "browser/itemdetails.h"
 #include "catalogue/categories.h"
+#include "catalogue/menu.h"
 #include "demo/jpegwriter.h"
 #include "tests/browser/windowfixture.h"
 #include "tests/support/jpegbytes.h"
@@ -97,6 +98,8 @@ private slots:
     void undecodablePreviewIsShownAsMissingThenReported();
     void trickyPicturesThroughThePreview_data();
     void trickyPicturesThroughThePreview();
+    void aMendedPreviewShowsWithoutAReload();
+    void theFullSizePictureIsReadAfreshEachTime();
     void itemsSharingAFolderShareThePreviewState();
     void activationForgetsTheShownPicture();
     void openingTheSelectedItem();
@@ -122,50 +125,33 @@ void NavigationTest::everySubItemOfEverySection_data()
     QTest::addColumn<QString>("opened");
     QTest::addColumn<bool>("aboutText");
 
-    struct Row
-    {
-        int s, k, category;
-        bool wide;
-        int underlined;
-        bool stretch, proportional;
-        const char* opened;
-        bool about;
-    };
-    // Each row: a fresh window, a press of the section, then a click of the sub-item.
-    const Row rows[] = {
-        {1, 1, 1, false, 1, false, false, "", false},
-        {1, 2, 2, false, 2, false, false, "", false},
-        {1, 3, 3, true, 3, false, false, "", false},
-        {1, 4, 3, false, 4, false, false, "", false},
-        {2, 1, 4, false, 1, true, true, "", false},
-        {2, 2, 5, false, 2, true, true, "", false},
-        {2, 3, 6, false, 3, true, true, "", false},
-        {2, 4, 7, true, 4, true, true, "", false},
-        {3, 1, 8, false, 2, false, false, "Data/Pictures", false},
-        {3, 2, 8, false, 2, false, true, "", false},
-        {3, 3, 9, true, 3, false, true, "", false},
-        {3, 4, 9, false, 4, false, true, "", false},
-        {4, 1, 10, false, 2, false, false, "Data/Video", false},
-        {4, 2, 10, false, 2, false, true, "", false},
-        {4, 3, 11, true, 3, false, true, "", false},
-        {4, 4, 11, false, 4, false, true, "", false},
-        {5, 1, 12, false, 1, false, false, "", true},
-        {5, 2, 13, false, 2, false, false, "", true},
-        {5, 3, 12, false, 3, false, false, "", true}, // the category stays as the press set it
-        {5, 4, 13, false, 4, false, false, "", true},
-        {6, 1, 14, false, 1, false, false, "", false},
-        {6, 2, 19, false, 2, false, false, "", false},
-        {6, 3, 15, true, 3, false, false, "", false},
-        {6, 4, 15, false, 4, false, false, "", false},
-        {7, 1, 16, false, 1, false, false, "", false},
-        {7, 2, 17, false, 2, false, false, "", false},
-        {7, 3, 18, true, 3, false, false, "", false},
-        {7, 4, 18, false, 4, false, false, "", false},
-    };
-    for (const Row& r : rows)
-        QTest::addRow("section %d, sub-item %d", r.s, r.k)
-            << r.s << r.k << r.category << r.wide << r.underlined << r.stretch << r.proportional
-            << QString::fromLatin1(r.opened) << r.about;
+    // What a press of the section and a click of the sub-item leave, by the window's own menu
+    // table (catalogue/menu.h), which disccheck and the window read alike: the press clicks
+    // the section's default sub-item, and the click then does what its row says.
+    namespace menu = catalogue::menu;
+    for (int s = 1; s <= menu::kSectionCount; ++s) {
+        const menu::Section& section = menu::SectionAt(s);
+        for (int k = 1; k <= menu::kSubItemCount; ++k) {
+            int category = section.category, underlined = 1;
+            bool wide = false, stretch = false, proportional = true;
+            QString opened;
+            for (const int clicked : {section.defaultSubItem, k}) {
+                const menu::SubItem& item = section.subItems[size_t(clicked - 1)];
+                if (item.scaling != menu::Scaling::Keep)
+                    stretch = proportional = item.scaling == menu::Scaling::Both;
+                if (item.category) category = item.category;
+                if (!item.opensFolder.empty()) {
+                    opened = QString::fromStdString(catalogue::DisplayPath(item.opensFolder));
+                    continue;
+                }
+                wide = item.wideList;
+                underlined = clicked;
+            }
+            QTest::addRow("section %d, sub-item %d", s, k)
+                << s << k << category << wide << underlined << stretch << proportional << opened
+                << section.showsAboutManual;
+        }
+    }
 }
 
 void NavigationTest::everySubItemOfEverySection()
@@ -183,6 +169,7 @@ void NavigationTest::everySubItemOfEverySection()
     Window w;
     w.PressSection(section);
     w.form->ppunktClick(subItem);
+    w.SettlePicture();
     QCOMPARE(w.form->CurrentSection(), section);
     QCOMPARE(w.form->CurrentCategory(), category);
     QCOMPARE(w.c().Shape1->width(), wide ? 604 : 296);
@@ -311,8 +298,7 @@ void NavigationTest::previewCacheComparesPathsExactly()
     // An empty folder entry puts the base straight before the file name.
     Window e;
     e.disc.Write("DB/dbsoft.mob", "1@Empty@@d\n");
-    e.form->FormActivate();
-    e.SettlePicture();
+    e.Activate();
     QCOMPARE(e.Details().ShownPicturePath(), std::string(".\\Data\\Java\\Data\\\\pic1.jpg"));
     // A folder named like the preview is no file: the notice.
     Window f;
@@ -322,8 +308,7 @@ void NavigationTest::previewCacheComparesPathsExactly()
     // Letter case matters to the cache, not to finding the file.
     Window g;
     g.disc.Write("DB/dbsoft.mob", "1@A@c1a@d\n1@B@C1A@d\n");
-    g.form->FormActivate();
-    g.SettlePicture();
+    g.Activate();
     g.Key(Qt::Key_Down);
     QCOMPARE(g.Details().ShownPicturePath(), std::string(".\\Data\\Java\\Data\\C1A\\pic1.jpg"));
     QVERIFY(g.c().ImageShot->isVisibleTo(g.form.get()));
@@ -375,12 +360,59 @@ void NavigationTest::trickyPicturesThroughThePreview()
     QCOMPARE(w.c().LabelAbout->text(), QStringLiteral("About c1b"));
 }
 
+void NavigationTest::aMendedPreviewShowsWithoutAReload()
+{
+    // A preview that would not decode is told; once the file is mended, coming back to the item
+    // shows it, without an activation in between: a failure is never kept.
+    Window w;
+    w.disc.Write("Data/Java/Data/c1b/pic1.jpg", "not a picture at all");
+    w.Key(Qt::Key_Down);
+    QCOMPARE(w.reporter.messages.size(), 1);
+    QVERIFY(w.c().LabelPodScreenwotom->isVisibleTo(w.form.get()));
+    w.Key(Qt::Key_Up);
+    WritePicture(w.disc, "Data/Java/Data/c1b/pic1.jpg", 100, 80);
+    w.Key(Qt::Key_Down);
+    QVERIFY(w.c().ImageShot->isVisibleTo(w.form.get()));
+    QVERIFY(w.PreviewShowsAPicture());
+    QCOMPARE(w.reporter.messages.size(), 1);
+}
+
+void NavigationTest::theFullSizePictureIsReadAfreshEachTime()
+{
+    // The screenshot window shows the picture on the disc now: after the disc changed (here the
+    // file, replaced by a picture of another size) the next click shows the new one; one that
+    // would not decode is told, and once mended, shown.
+    Window w;
+    testsupport::ScreenshotWatcher screenshots(*w.form, w.reporter);
+    const auto click = [&w] {
+        QTest::mouseClick(w.c().ImageShot, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+        w.SettleScreenshot();
+        w.Activate(); // as the focus coming back from the screenshot window runs it
+    };
+    click();
+    QCOMPARE(screenshots.pictures.size(), 1);
+    QCOMPARE(screenshots.pictures.back().size(), QSize(64, 48));
+    WritePicture(w.disc, "Data/Java/Data/c1a/foto.jpg", 80, 60);
+    click();
+    QCOMPARE(screenshots.pictures.size(), 2);
+    QCOMPARE(screenshots.pictures.back().size(), QSize(80, 60));
+    w.disc.Write("Data/Java/Data/c1a/foto.jpg", "not a picture at all");
+    click();
+    QCOMPARE(screenshots.pictures.size(), 3);
+    QVERIFY(screenshots.pictures.back().isNull());
+    QCOMPARE(w.reporter.messages.size(), 1);
+    WritePicture(w.disc, "Data/Java/Data/c1a/foto.jpg", 32, 24);
+    click();
+    QCOMPARE(screenshots.pictures.size(), 4);
+    QCOMPARE(screenshots.pictures.back().size(), QSize(32, 24));
+    QCOMPARE(w.reporter.messages.size(), 1);
+}
+
 void NavigationTest::itemsSharingAFolderShareThePreviewState()
 {
     Window w;
     w.disc.Write("DB/dbsoft.mob", "1@First@c1a@one\n1@Second@c1a@two\n");
-    w.form->FormActivate();
-    w.SettlePicture();
+    w.Activate();
     w.c().ImageShot->Clear(); // what the second item would show if it loaded anything
     w.Key(Qt::Key_Down);
     QVERIFY(!w.PreviewShowsAPicture()); // same path: nothing loaded
@@ -390,8 +422,7 @@ void NavigationTest::itemsSharingAFolderShareThePreviewState()
 void NavigationTest::activationForgetsTheShownPicture()
 {
     Window w;
-    w.form->FormActivate();
-    w.SettlePicture();
+    w.Activate();
     QVERIFY(w.PreviewShowsAPicture());
     QVERIFY(w.c().ImageShot->isVisibleTo(w.form.get()));
     w.form->ppunktClick(4); // clears the picture too
@@ -413,8 +444,7 @@ void NavigationTest::openingTheSelectedItem()
     // Enter in an empty category opens nothing; an entry that leaves the disc neither.
     Window e;
     e.disc.Write("DB/dbsoft.mob", "2@Out@..\\..\\etc@d\n");
-    e.form->FormActivate();
-    e.SettlePicture();
+    e.Activate();
     e.Key(Qt::Key_Return);
     e.form->ppunktClick(2); // section 1's second sub-item: category 2
     e.Key(Qt::Key_Return);
@@ -424,23 +454,20 @@ void NavigationTest::openingTheSelectedItem()
 void NavigationTest::fullSizePictureCursorAndClick()
 {
     Window w;
-    int shown = 0;
-    QImage handed;
-    w.Details().SetScreenshotOpener([&](const QImage& picture) {
-        ++shown;
-        handed = picture;
-    });
+    // The screenshot window as the program opens it: it reads the picture at its own size.
+    testsupport::ScreenshotWatcher screenshots(*w.form, w.reporter);
     QMouseEvent move(QEvent::MouseMove, QPointF(50, 50),
                      w.c().ImageShot->mapToGlobal(QPointF(50, 50)), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
+    // The question was asked with the selection: the answer is held by the time the mouse
+    // comes, and the pointer is decided from it at once.
     QApplication::sendEvent(w.c().ImageShot, &move);
     QCOMPARE(w.c().ImageShot->cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(w.form->FullPicturePath(), QStringLiteral(".\\Data\\Java\\Data\\c1a\\foto.jpg"));
     QTest::mouseClick(w.c().ImageShot, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
-    // The window gets the picture decoded at its own size, off the window's thread.
     w.SettleScreenshot();
-    QCOMPARE(shown, 1);
-    QCOMPARE(handed.size(), QSize(64, 48));
+    QCOMPARE(screenshots.pictures.size(), 1);
+    QCOMPARE(screenshots.pictures[0].size(), QSize(64, 48));
     // Category 4 looks under Data itself, where there is none.
     w.PressSection(2);
     w.Details().ImageShotMouseMove();
@@ -448,7 +475,7 @@ void NavigationTest::fullSizePictureCursorAndClick()
     QCOMPARE(w.c().ImageShot->cursor().shape(), Qt::ArrowCursor);
     w.Details().ImageShotClick();
     w.SettleScreenshot();
-    QCOMPARE(shown, 1);
+    QCOMPARE(screenshots.pictures.size(), 1);
 }
 
 void NavigationTest::activationSeesTheDiscAfresh()
@@ -461,8 +488,7 @@ void NavigationTest::activationSeesTheDiscAfresh()
     QCOMPARE(w.c().ImageShot->cursor().shape(), Qt::PointingHandCursor);
     w.disc.Remove("Data/Java/Data/c1a/pic1.jpg");
     w.disc.Remove("Data/Java/Data/c1a/foto.jpg");
-    w.form->FormActivate();
-    w.SettlePicture();
+    w.Activate();
     QVERIFY(!w.c().ImageShot->isVisibleTo(w.form.get()));
     QVERIFY(w.c().LabelPodScreenwotom->isVisibleTo(w.form.get()));
     w.Details().ImageShotMouseMove();
@@ -522,7 +548,7 @@ void NavigationTest::itemsFromADiscWhollyInMemory()
         r.put(*memory);
         testsupport::MemoryWindow w(memory);
         int screenshots = 0;
-        w.form->Details().SetScreenshotOpener([&](const QImage&) { ++screenshots; });
+        w.form->Details().SetScreenshotOpener([&] { ++screenshots; });
 
         QVERIFY2(w.c().ImageShot->isVisibleTo(w.form.get()) == r.preview, r.what);
         QVERIFY2(IsPictureRed(w.PreviewColour()) == r.preview, r.what);
@@ -639,7 +665,7 @@ void NavigationTest::keysReachWhatTheMouseReaches()
 {
     Window w;
     int shown = 0;
-    w.Details().SetScreenshotOpener([&](const QImage&) { ++shown; });
+    w.Details().SetScreenshotOpener([&] { ++shown; });
     w.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
 
@@ -704,7 +730,13 @@ void NavigationTest::picturesFollowTheSelection()
     memory->ReleaseReads();
     w.SettlePicture();
     QVERIFY(IsPictureRed(w.PreviewColour()));
-    QTest::qWait(50); // anything overtaken would have come by now
+    // Settled means c's answer is in; an answer to an older question is dropped whenever it
+    // comes, so none is waited for.
+    QCOMPARE(w.reporter.messages, QStringList());
+    // One more question answered after them all: had d's failure been let through, it would
+    // have been told by now.
+    w.Key(Qt::Key_Up);
+    w.Key(Qt::Key_Down);
     QCOMPARE(w.reporter.messages, QStringList());
 
     // Back on d, its failure is told, once, and the notice shows.

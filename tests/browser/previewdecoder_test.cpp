@@ -1,8 +1,10 @@
-// The preview decoder on its own: the pictures it decodes ahead, and the bound on what it keeps.
+// The preview decoder on its own, on the disc worker: the pictures it decodes ahead, what it
+// keeps and what it never keeps, and the answers it never gives.
 
 #include "browser/previewdecoder.h"
 #include "browser/widgets.h"
 #include "tests/support/jpegbytes.h"
+#include "platform/discworker.h"
 #include "tests/support/memorydisc.h"
 
 #include <QTest>
@@ -27,6 +29,14 @@ PreviewDecoder::Request At(const std::string& path, QSize frame = {292, 217})
     return {path, frame, false, true};
 }
 
+// A decoder on its own worker and a disc in memory.
+struct Decoder
+{
+    std::shared_ptr<MemoryDisc> disc = std::make_shared<MemoryDisc>();
+    platform::DiscWorker worker;
+    PreviewDecoder decoder{disc, worker, 0};
+};
+
 } // namespace
 
 class PreviewDecoderTest : public QObject
@@ -35,10 +45,10 @@ class PreviewDecoderTest : public QObject
 private slots:
     void decodesAheadWhatComesNext()
     {
-        MemoryDisc disc;
+        Decoder d;
+        auto& decoder = d.decoder;
         for (const char* name : {"a", "b", "c"})
-            disc.Write(std::string(name) + ".jpg", Photo(400, 300));
-        PreviewDecoder decoder(disc);
+            d.disc->Write(std::string(name) + ".jpg", Photo(400, 300));
         std::optional<PreviewDecoder::Outcome> got;
         decoder.Ask(At("a.jpg"), [&](const PreviewDecoder::Outcome& o) { got = o; },
                     {At("b.jpg"), At("c.jpg")});
@@ -79,9 +89,9 @@ private slots:
         QFETCH(bool, stretch);
         QFETCH(bool, proportional);
         QFETCH(QSize, shown);
-        MemoryDisc disc;
-        disc.Write("p.jpg", Photo(picture.width(), picture.height()));
-        PreviewDecoder decoder(disc);
+        Decoder d;
+        auto& decoder = d.decoder;
+        d.disc->Write("p.jpg", Photo(picture.width(), picture.height()));
         std::optional<PreviewDecoder::Outcome> got;
         decoder.Ask({"p.jpg", {292, 217}, stretch, proportional},
                     [&](const PreviewDecoder::Outcome& o) { got = o; });
@@ -92,47 +102,88 @@ private slots:
                  shown);
     }
 
-    void aFailureIsKeptAsSuch()
+    // A picture that will not decode is told, and asked again next time: the file may have
+    // been mended since.
+    void aFailureIsNeverKept()
     {
-        MemoryDisc disc;
-        disc.Write("bad.jpg", "not a picture");
-        PreviewDecoder decoder(disc);
+        Decoder d;
+        d.disc->Write("p.jpg", "not a picture");
         std::optional<PreviewDecoder::Outcome> got;
-        decoder.Ask(At("bad.jpg"), [&](const PreviewDecoder::Outcome& o) { got = o; });
+        d.decoder.Ask(At("p.jpg"), [&](const PreviewDecoder::Outcome& o) { got = o; });
         QTRY_VERIFY(got.has_value());
         QVERIFY(got->image.isNull());
-        QVERIFY(got->error.contains(QLatin1String("bad.jpg")));
-        const auto kept = decoder.Cached(At("bad.jpg"));
-        QVERIFY(kept && kept->image.isNull() && kept->error == got->error);
+        QVERIFY(!got->missing);
+        QVERIFY(got->error.contains(QLatin1String("p.jpg")));
+        QVERIFY(!d.decoder.Cached(At("p.jpg")).has_value());
+
+        d.disc->Write("p.jpg", Photo(64, 48));
+        got.reset();
+        d.decoder.Ask(At("p.jpg"), [&](const PreviewDecoder::Outcome& o) { got = o; });
+        QTRY_VERIFY(got.has_value());
+        QCOMPARE(got->full, QSize(64, 48));
+    }
+
+    // No file there is no failure to tell: the outcome says it is missing.
+    void aMissingPictureIsToldAsMissing()
+    {
+        Decoder d;
+        d.disc->MakeFolder("p.jpg"); // a folder of that name is no picture either
+        for (const char* path : {"none.jpg", "p.jpg"}) {
+            std::optional<PreviewDecoder::Outcome> got;
+            d.decoder.Ask(At(path), [&](const PreviewDecoder::Outcome& o) { got = o; });
+            QTRY_VERIFY(got.has_value());
+            QVERIFY(got->missing);
+            QVERIFY(got->error.isEmpty());
+        }
+    }
+
+    // The disc changed (the window's next load) while a picture was read: what was read is of
+    // the disc before, and is not kept for the one now.
+    void aPictureOfTheDiscBeforeIsNotKept()
+    {
+        Decoder d;
+        d.disc->Write("p.jpg", Photo(64, 48));
+        d.disc->HoldReads();
+        bool done = false;
+        d.decoder.Ask(At("p.jpg"), [&](const PreviewDecoder::Outcome&) { done = true; });
+        QTRY_COMPARE(d.disc->ReadsBegun(), 1);
+        d.decoder.Forget();
+        d.disc->ReleaseReads();
+        QTRY_VERIFY(done);
+        QVERIFY(!d.decoder.Cached(At("p.jpg")).has_value());
     }
 
     void anOvertakenRequestIsNeverDelivered()
     {
-        MemoryDisc disc;
-        disc.Write("a.jpg", Photo(64, 48));
-        disc.Write("b.jpg", Photo(32, 24));
-        PreviewDecoder decoder(disc);
-        disc.HoldReads();
+        Decoder d;
+        d.disc->Write("a.jpg", Photo(64, 48));
+        d.disc->Write("b.jpg", Photo(32, 24));
+        d.disc->Write("c.jpg", Photo(16, 12));
+        d.disc->HoldReads();
         QStringList delivered;
-        decoder.Ask(At("a.jpg"), [&](const PreviewDecoder::Outcome&) { delivered << "a"; });
-        decoder.Ask(At("b.jpg"), [&](const PreviewDecoder::Outcome&) { delivered << "b"; });
-        disc.ReleaseReads();
-        QTRY_VERIFY(!decoder.Busy());
-        QTest::qWait(50); // a's outcome, had it been sent, would have come by now
+        d.decoder.Ask(At("a.jpg"), [&](const PreviewDecoder::Outcome&) { delivered << "a"; });
+        QTRY_COMPARE(d.disc->ReadsBegun(), 1); // a is being read
+        d.decoder.Ask(At("b.jpg"), [&](const PreviewDecoder::Outcome&) { delivered << "b"; });
+        d.disc->ReleaseReads();
+        QTRY_VERIFY(!d.decoder.Busy());
+        // The lane runs one question at a time and a's job ended before b's began: had a's
+        // answer been sent, it would have come before b's.
         QCOMPARE(delivered, QStringList{"b"});
+        d.decoder.Ask(At("c.jpg"), [&](const PreviewDecoder::Outcome&) { delivered << "c"; });
+        QTRY_COMPARE(delivered, (QStringList{"b", "c"}));
     }
 
     void theCacheStaysWithinItsBound()
     {
         // Pictures drawn at their own size are kept whole: 1000 x 1000 is about 4 MB each.
-        MemoryDisc disc;
+        Decoder d;
+        auto& decoder = d.decoder;
         std::vector<PreviewDecoder::Request> ahead;
         for (int k = 0; k < 8; ++k) {
             const std::string name = "p" + std::to_string(k) + ".jpg";
-            disc.Write(name, Photo(1000, 1000));
+            d.disc->Write(name, Photo(1000, 1000));
             ahead.push_back({name, {292, 217}, false, false});
         }
-        PreviewDecoder decoder(disc);
         bool done = false;
         decoder.Ask(ahead.front(), [&](const PreviewDecoder::Outcome&) { done = true; },
                     {ahead.begin() + 1, ahead.end()});

@@ -339,6 +339,8 @@ void TForm1Test::laterActivationTriesTheLoadAgain()
     QTRY_VERIFY(QGuiApplication::focusWindow() == plain.windowHandle());
     w.form->activateWindow();
     QTRY_VERIFY(QGuiApplication::focusWindow() == w.form->windowHandle());
+    // Had the return activated the window, its load would be in once the disc is quiet.
+    w.SettlePicture();
     QCOMPARE(w.c().Menu[0]->text(), QStringLiteral("Menu1"));
 
     // The screenshot window is released when it closes, before the focus comes back.
@@ -379,7 +381,7 @@ void TForm1Test::unreadableFileOfADiscInMemoryIsReported()
         {"DB/Menu.mob", unreadable(FileReadFailure::CannotOpen, EMFILE),
          "Cannot open the file: Too many open files"},
         {"DB/AboutManual.mob", unreadable(FileReadFailure::TooLarge, 0),
-         "The file is too large to read"},
+         "The file is too large to read: a catalogue file may hold at most 256 MiB"},
         {"DB/AboutMIDI.mob", [](MemoryDisc& m, const std::string& f) { m.MakeFolder(f); },
          "Is a folder, not a file"},
         // Saved as UTF-16 (here without a byte-order mark), the file is refused whole rather
@@ -404,7 +406,7 @@ void TForm1Test::unreadableFileOfADiscInMemoryIsReported()
         // Put right, the disc loads at the next activation.
         disc->Remove(r.file);
         WriteDisc(*disc, 5);
-        w.form->FormActivate();
+        w.Activate();
         QCOMPARE(w.c().Menu[0]->text(), QStringLiteral("m1"));
         QCOMPARE(w.Slot(1)->text(), QStringLiteral("Title 001"));
         QCOMPARE(w.reporter.messages.size(), 1);

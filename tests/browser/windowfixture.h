@@ -2,6 +2,7 @@
 // The main window on a disc written by the test, in a folder or in memory, with the desktop
 // replaced by recorders.
 
+#include "app/startup.h"
 #include "browser/Unit1Talvern.h"
 #include "browser/itemdetails.h"
 #include "browser/listgridwidget.h"
@@ -11,9 +12,12 @@
 #include "platform/errorreporter.h"
 #include "tests/support/memorydisc.h"
 #include "tests/support/tempdisc.h"
+#include "viewer/Unit2Talvern.h"
+#include "viewer/screenshotpicture.h"
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <functional>
 #include <memory>
@@ -64,22 +68,28 @@ struct WindowOnDisc
             }
         return marked;
     }
-    // A key to the list; the preview it asks for is waited for.
+    // A key to the list; what it asks of the disc is waited for.
     void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) const
     {
         QTest::keyClick(Grid(), static_cast<Qt::Key>(key), mods);
         SettlePicture();
     }
-    // Waits until the full-size picture a click asked for is decoded and handed to the
-    // screenshot window.
+    // Waits until a click on the preview has its answer whether the full-size picture is
+    // there, and the screenshot window, if one opened, is gone again.
     void SettleScreenshot() const
     {
         QTRY_VERIFY_WITH_TIMEOUT(!form->Details().ScreenshotComing(), 10000);
+        SettlePicture();
     }
-    // Waits until the preview asked for last is decoded and shown, or told as missing.
-    void SettlePicture() const
+    // Waits until everything the window asked of the disc is answered: the catalogue of an
+    // activation, the preview (shown, or told as missing), the full-size picture's question, a
+    // folder to open.
+    void SettlePicture() const { QTRY_VERIFY_WITH_TIMEOUT(!form->ReadingDisc(), 10000); }
+    // An activation, as the focus coming back from the screenshot window runs it, waited for.
+    void Activate() const
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!form->Details().PictureComing(), 10000);
+        form->FormActivate();
+        SettlePicture();
     }
     // A click on section s of the menu, with the preview it asks for waited for.
     void PressSection(int s, Qt::MouseButton button = Qt::LeftButton) const
@@ -129,6 +139,32 @@ struct MemoryWindow : WindowOnDisc
     {
         Show(disc);
     }
+};
+
+// The screenshot windows that the window opens, wired as the program wires them
+// (app::OpenScreenshotsFrom): each is waited for until its picture is in or its failure told,
+// what it shows is kept, and it is closed again, as the user closes it.
+class ScreenshotWatcher : public QObject
+{
+public:
+    ScreenshotWatcher(TForm1& form, platform::ErrorReporter& reporter)
+    {
+        app::OpenScreenshotsFrom(form, reporter);
+        auto* look = new QTimer(this);
+        look->setInterval(5);
+        connect(look, &QTimer::timeout, this, [this] {
+            auto* open = qobject_cast<viewer::TForm2*>(QApplication::activeModalWidget());
+            if (!open || open->Loading() || !open->isVisible()) return;
+            pictures << open->findChild<viewer::ScreenshotPicture*>(QStringLiteral("Image1"))
+                            ->Picture();
+            if (beforeClose) beforeClose(*open);
+            open->close();
+        });
+        look->start();
+    }
+    QList<QImage> pictures; // what each window showed, in the order they opened
+    // Runs on each window once its picture is in, before it closes.
+    std::function<void(viewer::TForm2&)> beforeClose;
 };
 
 inline void ClickSlot(ClickLabel* slot)

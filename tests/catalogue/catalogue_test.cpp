@@ -346,3 +346,29 @@ TEST_F(CatalogueTest, NothingIsCutAtTheOldFormatLimits)
     EXPECT_EQ(cat->MenuLineCount(), 150);
     EXPECT_EQ(cat->MenuLines(150), "m150");
 }
+
+// A disc may carry a catalogue file of gigabytes (a DVD holds 4.7 GB): it is refused as a file
+// that cannot be read, before anything of it is read, rather than taking that much memory.
+TEST_F(CatalogueTest, AFileLargerThanACatalogueCanBeIsRefused)
+{
+    disc.WriteEmptyCatalogue();
+    disc.Write("DB/dbsoft.mob", "1@Kept@k@d\n");
+    auto cat = Make();
+    cat->Load();
+    // Sparse: it takes no room on the disc the test writes.
+    const auto big = disc.Root() / "DB/dbjava.mob";
+    std::filesystem::resize_file(big, catalogue::kMaxCatalogueFileBytes + 1);
+    try {
+        cat->Load();
+        FAIL() << "a file of more than the cap was loaded";
+    } catch (const catalogue::CatalogueError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "The file is too large to read: a catalogue file may hold at most 256 MiB");
+        EXPECT_EQ(e.path(), "DB/dbjava.mob");
+    }
+    EXPECT_EQ(Titles(*cat, 1), Strings{"Kept"});
+    // The window's load apart from the tables says the same.
+    const Catalogue::Reading reading = cat->ReadApart();
+    EXPECT_FALSE(reading.tables);
+    EXPECT_TRUE(reading.error);
+}

@@ -138,8 +138,13 @@ shot()
     timeout "$STEP" "$XSHOT" --save "$OUT/$1.png" >/dev/null || die "cannot save the screenshot $1"
 }
 
+# click_at X Y: the pointer goes to X, Y and clicks there. `mousemove --sync` waits until the
+# pointer has moved, and so waits for ever when it is at X, Y already (the second click on the
+# same close spot of a run): the pointer goes by another point first, so that it always moves.
 click_at()
 {
+    xdo mousemove --sync "$(($1 > 0 ? $1 - 1 : $1 + 1))" "$2" ||
+        die "xdotool could not move the pointer near $1,$2"
     xdo mousemove --sync "$1" "$2" click 1 || die "xdotool could not click at $1,$2"
 }
 

@@ -574,7 +574,12 @@ const std::filesystem::path kCorpora = JPEG_CORPORA_DIR;
 TEST(ScanCap, RefusesTheLargePictureWithSixHundredNinetyFourScans)
 {
     const auto path = kCorpora / "progressive-694-scans.jpg";
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is missing";
+    if (!std::filesystem::exists(path)) {
+        // In CI the corpora are part of the run: missing, they fail it rather than skip.
+        if (std::getenv("CI") && std::string(std::getenv("CI")) == "true")
+            FAIL() << path << " is missing";
+        GTEST_SKIP() << path << " is missing";
+    }
     const platform::JpegHeader header = HeaderOfFile(path);
     EXPECT_EQ(header.width, 8192);
     EXPECT_EQ(header.height, 8192);
@@ -665,9 +670,11 @@ INSTANTIATE_TEST_SUITE_P(Corpus, JpegBugsTest, testing::ValuesIn(JpegBugs()),
 // The sweep above covers the whole corpus, or skips when it is not there.
 TEST(JpegBugsCorpus, EveryFileIsTried)
 {
-    if (JpegBugs().empty())
-        GTEST_SKIP() << kCorpora / "jpeg-bugs"
-                     << " is missing or empty";
+    if (JpegBugs().empty()) {
+        if (std::getenv("CI") && std::string(std::getenv("CI")) == "true")
+            FAIL() << kCorpora / "jpeg-bugs" << " is missing or empty";
+        GTEST_SKIP() << kCorpora / "jpeg-bugs" << " is missing or empty";
+    }
     EXPECT_EQ(JpegBugs().size(), 277u) << "the corpus's README counts 277 files";
 }
 

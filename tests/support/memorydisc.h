@@ -29,17 +29,34 @@ public:
 
     // `relative` uses "/" separators and the letter case the disc has. A folder exists where
     // something lies in it, or where it was made.
+    // The window's disc worker reads it on its threads while the test changes it.
     void Write(std::string_view relative, std::string_view bytes)
     {
+        const std::lock_guard lock(entriesMutex_);
         entries_[std::string(relative)] = std::string(bytes);
     }
-    void MakeFolder(std::string_view relative) { entries_[std::string(relative)] = Folder{}; }
+    void MakeFolder(std::string_view relative)
+    {
+        const std::lock_guard lock(entriesMutex_);
+        entries_[std::string(relative)] = Folder{};
+    }
     // A file whose every read fails so.
     void WriteUnreadable(std::string_view relative, catalogue::FileReadFailure failure, int error)
     {
+        const std::lock_guard lock(entriesMutex_);
         entries_[std::string(relative)] = catalogue::FileReadError(failure, error);
     }
-    void Remove(std::string_view relative) { entries_.erase(std::string(relative)); }
+    void Remove(std::string_view relative)
+    {
+        const std::lock_guard lock(entriesMutex_);
+        entries_.erase(std::string(relative));
+    }
+    // How many reads have begun: a test waits on it to know that the worker is at a read.
+    int ReadsBegun() const
+    {
+        const std::lock_guard lock(gate_);
+        return readsBegun_;
+    }
 
     // Holds every read until ReleaseReads(), as a slow drive would: the window's picture thread
     // then waits in the middle of a decode.
@@ -73,6 +90,7 @@ public:
         using catalogue::DiscEntryKind;
         using catalogue::DiscPathStatus;
         catalogue::ResolvedDiscPath r;
+        const std::lock_guard lock(entriesMutex_);
         const std::string wanted = catalogue::DisplayPath(windowsPath);
         const auto found = catalogue::LeavesDisc(windowsPath) ? std::nullopt : Find(wanted);
         if (!found) {
@@ -96,8 +114,10 @@ public:
         using catalogue::FileReadFailure;
         {
             std::unique_lock lock(gate_);
+            ++readsBegun_;
             opened_.wait(lock, [this] { return !held_; });
         }
+        const std::lock_guard lock(entriesMutex_);
         const auto found = Find(file.relative);
         if (!found) throw FileReadError(FileReadFailure::Missing, ENOENT); // removed since
         if (const auto* failure = std::get_if<FileReadError>(found->entry)) throw *failure;
@@ -112,9 +132,11 @@ public:
     void ClearCache() override {}
 
 private:
-    std::mutex gate_;
+    mutable std::mutex gate_;
     std::condition_variable opened_;
     bool held_ = false;
+    int readsBegun_ = 0;
+    mutable std::mutex entriesMutex_;
 
     struct Folder
     {

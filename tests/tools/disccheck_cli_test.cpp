@@ -1,5 +1,6 @@
 // The checker as disc authors and scripts run it: exit status, output and JSON.
 
+#include "catalogue/catalogue.h"
 #include "demo/jpegwriter.h"
 #include "platform/jpegdecoder.h"
 #include "tests/tools/checkerfixture.h"
@@ -112,6 +113,21 @@ TEST(DisccheckCliTest, ExitStatusTellsErrorsFromWarnings)
 // A legal progressive picture with more scans than the browser's decoder takes never shows: an
 // error that names the file and the reason, while a progressive picture as encoders write it
 // passes.
+// A catalogue file past the cap is named, with the cap, as a file the browser cannot read.
+TEST(DisccheckCliTest, ACatalogueFileTooLargeIsNamedWithTheLimit)
+{
+    TempDisc disc;
+    testsupport::WriteCleanCatalogue(disc);
+    std::filesystem::resize_file(disc.Root() / "DB/dbsoft.mob",
+                                 catalogue::kMaxCatalogueFileBytes + 1);
+    const Result r = Disccheck(Quote(disc.Root()));
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("DB/dbsoft.mob: error: The file is too large to read: a catalogue file "
+                         "may hold at most 256 MiB [unreadable-file]"),
+              std::string::npos)
+        << r.out;
+}
+
 TEST(DisccheckCliTest, PictureWithTooManyScansIsAnError)
 {
     TempDisc disc;

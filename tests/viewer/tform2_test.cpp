@@ -3,6 +3,7 @@
 #include "demo/jpegwriter.h"
 #include "platform/desktop.h"
 #include "platform/errorreporter.h"
+#include "tests/support/memorydisc.h"
 #include "tests/support/tempdisc.h"
 #include "viewer/Unit2Talvern.h"
 #include "viewer/screenshotpicture.h"
@@ -27,9 +28,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // The test pictures as a disc.
-platform::DiscFiles& TestData()
+std::shared_ptr<platform::DiscFiles> TestData()
 {
-    static platform::DiscFolder data(TEST_DATA_DIR);
+    static const auto data = std::make_shared<platform::DiscFolder>(TEST_DATA_DIR);
     return data;
 }
 
@@ -76,6 +77,17 @@ public:
     QStringList messages;
 };
 
+// A picture of that size in solid grey, as a file holds it.
+std::string JpegText(QSize size)
+{
+    demo::RgbImage image(size.width(), size.height());
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.Set(x, y, 128, 128, 128);
+    const std::vector<std::uint8_t> bytes = demo::EncodeJpeg(image);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 // Writes a picture of that size in solid grey, and returns its disc path.
 std::string WritePicture(const testsupport::TempDisc& disc, const char* name, QSize size)
 {
@@ -87,14 +99,21 @@ std::string WritePicture(const testsupport::TempDisc& disc, const char* name, QS
     return name;
 }
 
-// Runs the window modally; `whileShown` runs once the window is active (its first activation
-// done), then the window is closed by its close command, as the user closes it.
+// Waits until the picture an activation asked for is in (or its failure told).
+bool Loaded(const TForm2& form)
+{
+    return QTest::qWaitFor([&form] { return !form.Loading(); }, 10000);
+}
+
+// Runs the window modally; `whileShown` runs once the window is active and its first
+// activation's picture is in, then the window is closed by its close command, as the user
+// closes it.
 void RunModal(TForm2& form, const std::function<void(TForm2&)>& whileShown)
 {
     QMetaObject::invokeMethod(
         &form,
         [&form, whileShown] {
-            if (QTest::qWaitForWindowActive(&form))
+            if (QTest::qWaitForWindowActive(&form) && Loaded(form))
                 whileShown(form);
             else
                 QTest::qFail("the window was never activated", __FILE__, __LINE__);
@@ -128,6 +147,7 @@ void ActivateAgain(TForm2& form, QWidget& other)
     QTRY_COMPARE(QApplication::activeWindow(), &other);
     form.activateWindow();
     QTRY_COMPARE(QApplication::activeWindow(), &form);
+    QVERIFY(Loaded(form));
 }
 
 QSize ClientSize(const QWidget& w)
@@ -151,7 +171,8 @@ private slots:
     void AFailedLoadIsReportedAndLeavesTheEmptySize();
     void TheErrorBoxGivingBackTheFocusReportsNoMore();
     void DamagedPictureDataShowsWhatDecodes();
-    void APreparedPictureServesTheFirstActivationOnly();
+    void ShowsAtOnceAndTakesItsPictureWhenRead();
+    void ClosedWhileItsReadHangsItGoesAtOnce();
     void ComingBackFromAnotherApplicationLoadsNothing();
     void EachActivationLoadsFromTheSource();
     void ReleasedWithItsPictureOnceClosed_data();
@@ -173,7 +194,7 @@ void TForm2Test::ShowsThePictureAtItsOwnSize()
     QFETCH(QSize, size);
     testsupport::TempDisc disc;
     const std::string file = WritePicture(disc, "foto.jpg", size);
-    platform::DiscFolder files(disc.Root());
+    const auto files = std::make_shared<platform::DiscFolder>(disc.Root());
     RecordingReporter reporter;
     TForm2 form(
         files, [&] { return file; }, reporter);
@@ -204,7 +225,7 @@ void TForm2Test::ShrunkByTheUserItScrolls()
 {
     testsupport::TempDisc disc;
     const std::string file = WritePicture(disc, "foto.jpg", {400, 300});
-    platform::DiscFolder files(disc.Root());
+    const auto files = std::make_shared<platform::DiscFolder>(disc.Root());
     RecordingReporter reporter;
     TForm2 form(
         files, [&] { return file; }, reporter);
@@ -246,7 +267,7 @@ void TForm2Test::LargerThanTheScreenScrolls()
     // It opens on a picture that fits, and the large one comes at a later activation: the
     // frame that the screen's room is measured without is known only once the window shows.
     std::string file = WritePicture(disc, "small.jpg", {64, 48});
-    platform::DiscFolder files(disc.Root());
+    const auto files = std::make_shared<platform::DiscFolder>(disc.Root());
     QSize size;
     TForm2 form(
         files, [&] { return file; }, reporter);
@@ -334,24 +355,58 @@ void TForm2Test::DamagedPictureDataShowsWhatDecodes()
     QVERIFY(reporter.messages.isEmpty());
 }
 
-void TForm2Test::APreparedPictureServesTheFirstActivationOnly()
+void TForm2Test::ShowsAtOnceAndTakesItsPictureWhenRead()
 {
-    // Decoded ahead, on another thread: the first activation shows it without reading the file
-    // (which here would not decode); a later one loads from the source as ever.
+    // The picture is read on a thread of the window's own: on a drive that takes its time, the
+    // window is there at once, at its empty size, and takes the picture's size once it is in.
+    const auto disc = std::make_shared<testsupport::MemoryDisc>();
+    disc->Write("foto.jpg", JpegText({70, 40}));
+    disc->HoldReads();
     RecordingReporter reporter;
     TForm2 form(
-        TestData(), [] { return std::string("not-a-jpeg.jpg"); }, reporter);
-    QImage prepared(70, 40, QImage::Format_RGB32);
-    prepared.fill(Qt::red);
-    form.SetPrepared(prepared);
-    QWidget other(&form, Qt::Window);
-    RunModal(form, [&](TForm2& f) {
-        QTRY_COMPARE(Picture(f).size(), QSize(70, 40));
-        QCOMPARE(ClientSize(f), QSize(70, 40));
-        QVERIFY(reporter.messages.isEmpty());
-        ActivateAgain(f, other);
-        QTRY_COMPARE(reporter.messages.size(), 1);
-    });
+        disc, [] { return std::string("foto.jpg"); }, reporter);
+    QMetaObject::invokeMethod(
+        &form,
+        [&] {
+            QVERIFY(QTest::qWaitForWindowActive(&form));
+            QTRY_COMPARE(disc->ReadsBegun(), 1);
+            QVERIFY(form.Loading());
+            QCOMPARE(ClientSize(form), QSize(168, 165));
+            QVERIFY(Picture(form).isNull());
+            disc->ReleaseReads();
+            QTRY_COMPARE(ClientSize(form), QSize(70, 40));
+            QCOMPARE(Picture(form).size(), QSize(70, 40));
+            form.close();
+        },
+        Qt::QueuedConnection);
+    form.exec();
+    disc->ReleaseReads();
+    QVERIFY(reporter.messages.isEmpty());
+}
+
+void TForm2Test::ClosedWhileItsReadHangsItGoesAtOnce()
+{
+    // A read the drive never finishes keeps neither the window nor its closing: the window is
+    // released with the read still under way, and the read's end later finds no one.
+    const auto disc = std::make_shared<testsupport::MemoryDisc>();
+    disc->Write("foto.jpg", JpegText({70, 40}));
+    disc->HoldReads();
+    RecordingReporter reporter;
+    QPointer<TForm2> form = new TForm2(
+        disc, [] { return std::string("foto.jpg"); }, reporter);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    QMetaObject::invokeMethod(
+        form,
+        [&] {
+            QVERIFY(QTest::qWaitForWindowActive(form));
+            QTRY_COMPARE(disc->ReadsBegun(), 1);
+            form->close();
+        },
+        Qt::QueuedConnection);
+    form->exec();
+    QTRY_VERIFY(form.isNull());
+    disc->ReleaseReads();
+    QVERIFY(reporter.messages.isEmpty());
 }
 
 void TForm2Test::ComingBackFromAnotherApplicationLoadsNothing()
@@ -402,7 +457,7 @@ void TForm2Test::EachActivationLoadsFromTheSource()
     testsupport::TempDisc disc;
     const std::string first = WritePicture(disc, "first.jpg", {200, 100});
     const std::string second = WritePicture(disc, "second.jpg", {120, 300});
-    platform::DiscFolder files(disc.Root());
+    const auto files = std::make_shared<platform::DiscFolder>(disc.Root());
     RecordingReporter reporter;
     std::vector<std::string> asked;
     std::string current = first;
@@ -427,6 +482,7 @@ void TForm2Test::EachActivationLoadsFromTheSource()
         QCOMPARE(asked.size(), std::size_t{1}); // losing the focus loads nothing
         f.activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), &f);
+        QVERIFY(Loaded(f));
         QCOMPARE(asked.size(), std::size_t{2});
         QCOMPARE(asked.back(), second);
         QCOMPARE(ClientSize(f), QSize(120, 300));
@@ -449,7 +505,7 @@ void TForm2Test::ReleasedWithItsPictureOnceClosed()
     QFETCH(bool, deleteOnClose);
     testsupport::TempDisc disc;
     const std::string file = WritePicture(disc, "foto.jpg", {64, 48});
-    platform::DiscFolder files(disc.Root());
+    const auto files = std::make_shared<platform::DiscFolder>(disc.Root());
     RecordingReporter reporter;
     QWidget mainWindow; // what the real one is: the screenshot window's parent
     QPointer<TForm2> form = new TForm2(
@@ -495,7 +551,7 @@ void TForm2Test::OnlyEscapeClosesIt()
     QFETCH(bool, closes);
     testsupport::TempDisc disc;
     const std::string file = WritePicture(disc, "foto.jpg", {64, 48});
-    platform::DiscFolder files(disc.Root());
+    const auto files = std::make_shared<platform::DiscFolder>(disc.Root());
     RecordingReporter reporter;
     TForm2 form(
         files, [&] { return file; }, reporter);
