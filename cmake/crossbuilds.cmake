@@ -5,13 +5,15 @@
 
 include(ExternalProject)
 
-# discbrowser_static_build(NAME QT_TARGET [CMAKE_ARGS arg...] [DEPENDS target...])
+# discbrowser_static_build(NAME QT_TARGET [PREFIXES folder...] [CMAKE_ARGS arg...]
+#                          [DEPENDS target...])
 # Defines the targets NAME-qt (the Qt for QT_TARGET, built when missing, with its progress) and
 # NAME-build (the build in build/NAME, run every time; its own dependencies decide what is
-# out of date). Sets DISCBROWSER_<NAME>_QT to that Qt's folder and
-# DISCBROWSER_<NAME>_PROGRAM_DIR to where the programs come out.
+# out of date), which finds that Qt and the libraries in PREFIXES. Sets DISCBROWSER_<NAME>_QT
+# to that Qt's folder, DISCBROWSER_<NAME>_BINARY_DIR to the build's folder and
+# DISCBROWSER_<NAME>_PROGRAM_DIR to where its programs come out.
 function(discbrowser_static_build name qt_target)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "CMAKE_ARGS;DEPENDS")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "PREFIXES;CMAKE_ARGS;DEPENDS")
   string(TOUPPER ${name} upper)
   set(buildqt ${PROJECT_SOURCE_DIR}/scripts/buildqt.sh)
   execute_process(COMMAND sh ${buildqt} --where ${qt_target}
@@ -27,14 +29,16 @@ function(discbrowser_static_build name qt_target)
     VERBATIM)
 
   set(binary_dir ${CMAKE_BINARY_DIR}/${name})
+  list(JOIN arg_PREFIXES "|" prefixes)
   ExternalProject_Add(${name}-build
+    LIST_SEPARATOR |
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${binary_dir}
     PREFIX ${CMAKE_CURRENT_BINARY_DIR}/${name}-build
     CMAKE_ARGS
       -DDISCBROWSER_TARGET=${name}
       -DCMAKE_BUILD_TYPE=Release
-      -DCMAKE_PREFIX_PATH=${qt_prefix}
+      -DCMAKE_PREFIX_PATH=${qt_prefix}|${prefixes}
       -DDISCBROWSER_BAKED_DIR=${DISCBROWSER_BAKED_DIR}
       -DDISCBROWSER_SLOTFONT_TABLE=${DISCBROWSER_SLOTFONT_TABLE}
       -DDISCBROWSER_BENCH=OFF
@@ -45,5 +49,6 @@ function(discbrowser_static_build name qt_target)
     EXCLUDE_FROM_ALL ON
     DEPENDS ${name}-qt baked-artwork slotfont-table ${arg_DEPENDS})
   set(DISCBROWSER_${upper}_QT ${qt_prefix} PARENT_SCOPE)
+  set(DISCBROWSER_${upper}_BINARY_DIR ${binary_dir} PARENT_SCOPE)
   set(DISCBROWSER_${upper}_PROGRAM_DIR ${binary_dir}/bin PARENT_SCOPE)
 endfunction()

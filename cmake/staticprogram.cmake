@@ -14,6 +14,12 @@ foreach(var DISCBROWSER_BAKED_DIR DISCBROWSER_SLOTFONT_TABLE DISCBROWSER_ICU_DAT
   endif()
 endforeach()
 
+if(CMAKE_CROSSCOMPILING)
+  # The libraries built for the target (CMAKE_PREFIX_PATH) lie outside the toolchain's own
+  # folder, the one root the toolchain file lets the search look in.
+  list(APPEND CMAKE_FIND_ROOT_PATH ${CMAKE_PREFIX_PATH})
+endif()
+
 if(NOT WIN32)
   find_package(Fontconfig REQUIRED)
   # The xcb utility libraries Qt's X11 platform uses, and Xlib's bridge to xcb, are packages of
@@ -43,8 +49,8 @@ set(saved_suffixes ${CMAKE_FIND_LIBRARY_SUFFIXES})
 set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
 if(WIN32)
   # ICU's static libraries for Windows carry an "s": libsicuuc.a, libsicuin.a.
-  find_library(ICU_UC_LIBRARY NAMES sicuuc REQUIRED)
-  find_library(ICU_I18N_LIBRARY NAMES sicuin REQUIRED)
+  find_library(ICU_UC_LIBRARY_RELEASE NAMES sicuuc REQUIRED)
+  find_library(ICU_I18N_LIBRARY_RELEASE NAMES sicuin REQUIRED)
   find_path(ICU_INCLUDE_DIR unicode/ucol.h REQUIRED)
 endif()
 find_package(ICU 70 REQUIRED COMPONENTS uc i18n)
@@ -56,8 +62,14 @@ if(WIN32)
 endif()
 # Whatever links ICU's common library gets the cut-down data in place of ICU's own (the data
 # library's one symbol, icudtNN_dat), and what a static ICU needs of the system.
-add_library(icudata STATIC IMPORTED)
-set_target_properties(icudata PROPERTIES IMPORTED_LOCATION ${DISCBROWSER_ICU_DATA})
+if(DISCBROWSER_ICU_DATA MATCHES "\\.S$")
+  # As assembly for the target, from the build machine's ICU tools.
+  enable_language(ASM)
+  add_library(icudata STATIC ${DISCBROWSER_ICU_DATA})
+else()
+  add_library(icudata STATIC IMPORTED)
+  set_target_properties(icudata PROPERTIES IMPORTED_LOCATION ${DISCBROWSER_ICU_DATA})
+endif()
 set_property(TARGET ICU::uc APPEND PROPERTY INTERFACE_LINK_LIBRARIES icudata ${CMAKE_DL_LIBS})
 
 
@@ -78,4 +90,29 @@ function(discbrowser_static_program target)
     # libxcb-image, linked in, needs libxcb-util, which Qt does not name itself.
     target_link_libraries(${target} PRIVATE ${XCB_UTIL_LIBRARY})
   endif()
+endfunction()
+
+# discbrowser_windows_resources(TARGET DESCRIPTION MANIFEST): on Windows, TARGET's icon and
+# version resource, and with MANIFEST TRUE the manifest that declares it aware of each
+# monitor's scaling (the window is drawn for the scale of the screen it is on, never blurred by
+# Windows stretching it) and asks for no more rights than its user has.
+function(discbrowser_windows_resources target description manifest)
+  if(NOT WIN32)
+    return()
+  endif()
+  get_target_property(name ${target} OUTPUT_NAME)
+  if(NOT name)
+    set(name ${target})
+  endif()
+  set(DESCRIPTION "${description}")
+  set(NAME "${name}")
+  set(ICON "${DISCBROWSER_WINDOWS_ICON}")
+  string(REPLACE "." "," VERSION_COMMAS "${PROJECT_VERSION}.0.0")
+  set(MANIFEST_LINE "")
+  if(manifest)
+    set(MANIFEST_LINE "1 24 \"${PROJECT_SOURCE_DIR}/resources/windows/discbrowser.manifest\"")
+  endif()
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/resources/windows/program.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
 endfunction()

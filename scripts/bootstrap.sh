@@ -27,7 +27,7 @@ packages="
   qt6-base-dev qt6-svg-dev libgl-dev libfontconfig-dev
   libicu-dev icu-devtools
   libjpeg62-turbo-dev
-  libgtest-dev libbenchmark-dev
+  libgtest-dev googletest libbenchmark-dev
   xvfb xdotool x11-utils libx11-dev libxtst-dev
   fonts-dejavu-core fontconfig
   bc

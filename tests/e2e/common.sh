@@ -255,8 +255,9 @@ take_reference()
     close_app
 }
 
-# System libraries a bundled browser must not use: Qt, ICU, libjpeg.
-OWN_LIBRARIES='/(libqt6[^/]*|libicu[^/]*|libjpeg[^/]*)$|/plugins/'
+# Shared libraries the disc's browser carries linked in, and so must never map: Qt (and its
+# plugins), ICU, libjpeg.
+OWN_LIBRARIES='/(libqt6[^/]*|libq[a-z0-9]+\.so[^/]*|libicu[^/]*|libjpeg[^/]*)$'
 
 # mapped PID: the files the process has mapped, one per line, in $maps; fails when none.
 mapped()
@@ -265,54 +266,30 @@ mapped()
     [ -n "$maps" ] || { echo "e2e: nothing mapped by $1" >&2; return 1; }
 }
 
-# has_loaded NAME [FOLDER]: $maps holds a library or plugin whose file name starts with NAME (an
-# extended regular expression, any letter case), from below FOLDER when it is given.
-has_loaded()
-{
-    printf '%s\n' "$maps" | grep -F "${2:+$2/}" | grep -i -q -E "/$1[^/]*\$" || {
-        echo "e2e: $1 not loaded${2:+ from $2}" >&2
-        return 1
-    }
-}
-
-# loaded_from PID FOLDER: every Qt, ICU and libjpeg library and Qt plugin the process has
-# mapped lies under FOLDER (whatever the letter case of the names below it), and Qt's core,
-# GUI and widgets, ICU's three parts, libjpeg and the xcb platform plugin are among them.
-loaded_from()
+# runs_alone PID FOLDER: the process runs the program below FOLDER (whatever the letter case of
+# the names below it) and has mapped no Qt, ICU or libjpeg shared library from anywhere.
+runs_alone()
 {
     mapped "$1" || return 1
-    foreign=$(printf '%s\n' "$maps" | grep -i -E "$OWN_LIBRARIES" | grep -v -F "$2/")
-    if [ -n "$foreign" ]; then
-        printf 'e2e: loaded from elsewhere: %s\n' $foreign >&2
+    program=$(readlink "/proc/$1/exe")
+    case $program in
+    "$2"/*) ;;
+    *)
+        echo "e2e: the process runs $program, not a program below $2" >&2
+        return 1
+        ;;
+    esac
+    shared=$(printf '%s\n' "$maps" | grep -i -E "$OWN_LIBRARIES")
+    if [ -n "$shared" ]; then
+        printf 'e2e: mapped: %s\n' $shared >&2
         return 1
     fi
-    for lib in libqt6core libqt6gui libqt6widgets libicuuc libicui18n libicudata libjpeg libqxcb; do
-        has_loaded "$lib" "$2" || return 1
-    done
 }
 
-# on_system_qt PID FOLDER: the process runs on the system's Qt (its core, widgets and platform
-# plugin) and ICU, nothing of either from FOLDER, with libjpeg from FOLDER.
-on_system_qt()
-{
-    mapped "$1" || return 1
-    ours=$(printf '%s\n' "$maps" | grep -i -E '/(libqt6[^/]*|libq[a-z]+\.so|libicu[^/]*)$' |
-        grep -F "$2/")
-    if [ -n "$ours" ]; then
-        printf 'e2e: Qt or ICU loaded from %s: %s\n' "$2" $ours >&2
-        return 1
-    fi
-    for lib in libqt6core libqt6widgets 'libq(xcb|offscreen)' libicuuc libicui18n; do
-        has_loaded "$lib" || return 1
-    done
-    has_loaded libjpeg "$2"
-}
-
-# start_bare FOLDER hide|fonts|show COMMAND...: start_app with nothing of Qt in the environment,
-# and with "hide", where this test may make a mount namespace, with the system's Qt, ICU and
-# libjpeg libraries, Qt's plugins and the window's fonts hidden from COMMAND, as on a desktop
-# that has none of them; with "fonts", the window's fonts only. COMMAND keeps the process: its
-# pid is $app_pid. Its PATH is $BARE_PATH, by default /usr/bin:/bin.
+# start_bare FOLDER hide|show COMMAND...: start_app with nothing of Qt in the environment, and
+# with "hide", where this test may make a mount namespace, on a desktop that never had Qt, ICU
+# or libjpeg, nor the window's fonts (hidesystem.sh). COMMAND keeps the process: its pid is
+# $app_pid. Its PATH is $BARE_PATH, by default /usr/bin:/bin.
 HIDE_SYSTEM="$(cd "$(dirname "$0")" && pwd)/hidesystem.sh"
 can_hide_system() { unshare --mount --propagation private true 2>/dev/null; }
 start_bare()
@@ -323,9 +300,14 @@ start_bare()
     mkdir -p "$tmp/empty"
     if [ "$hide" = hide ] && can_hide_system; then
         set -- unshare --mount --propagation private sh "$HIDE_SYSTEM" "$tmp/empty" "$@"
-    elif [ "$hide" = fonts ] && can_hide_system; then
-        set -- unshare --mount --propagation private sh "$HIDE_SYSTEM" --fonts-only "$tmp/empty" "$@"
     fi
+    # The variables of $BARE_KEEP pass too: the desktop's session bus, say.
+    kept=""
+    for name in ${BARE_KEEP:-}; do
+        eval "value=\${$name:-}"
+        [ -n "$value" ] && kept="$kept $name=$value"
+    done
+    # shellcheck disable=SC2086
     start_app "$folder" env -i DISPLAY="$DISPLAY" HOME="$HOME" PATH="${BARE_PATH:-/usr/bin:/bin}" \
-        XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" TMPDIR="${TMPDIR:-/tmp}" "$@"
+        XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" TMPDIR="${TMPDIR:-/tmp}" $kept "$@"
 }

@@ -1,10 +1,9 @@
 #!/bin/sh
 # The browser that travels on a disc, away from the build: a copy of the disc-ready bundle in
 # another folder, started with nothing of Qt in its environment and, where the test may make a
-# mount namespace, with the system's Qt, ICU and libjpeg libraries, Qt's plugins and the
-# window's fonts hidden from it. Its window must look exactly as the build's own browser's on
-# the same disc, and every Qt, ICU and libjpeg library it has loaded (/proc/PID/maps) must come
-# from the copy.
+# mount namespace, on a desktop that never had Qt, ICU or libjpeg, nor the window's fonts (their
+# names gone). Its window must look exactly as the build's own browser's on the same disc, and
+# it must have mapped no Qt, ICU or libjpeg shared library (/proc/PID/maps).
 #
 #   run_bundle.sh DISCBROWSER BUNDLE DISC XSHOT LAYOUT [OUT_DIR]
 #
@@ -49,7 +48,7 @@ start_bare "$DISC" hide "$copy/discbrowser/discbrowser"
 wait_window
 expect "the bundled browser's window is the build's, pixel for pixel" same_as "$tmp/reference.png"
 shot bundled
-check "every Qt, ICU and libjpeg library comes from the copy" loaded_from "$app_pid" "$copy"
+check "it runs the copy, with no Qt, ICU or libjpeg shared library mapped" runs_alone "$app_pid" "$copy"
 close_app
 
 finish

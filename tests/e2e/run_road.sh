@@ -2,11 +2,13 @@
 # The whole road from a disc author's folder to a stranger's desktop: mkdisc makes the demo
 # disc's image; the image is unpacked without mounting it, as a drive would show it; disccheck
 # reads the unpacked disc as it read the author's folder; and the disc's own autorun, started
-# with the disc's root as the current folder as a desktop starts it, brings up the browser with
-# the demo catalogue and its preview, from the disc's own Qt. Then once more with every name on
-# the disc in capitals, as a disc mastered without Joliet and Rock Ridge shows them; both again
-# with the system's own Qt there, which the browser then runs on; and once with a browser of the
-# same version installed, which the autorun then starts instead.
+# with the disc's root as the current folder as a desktop starts it on a desktop that never had
+# Qt, ICU or libjpeg, brings up the browser with the demo catalogue and its preview, which a
+# screen reader finds on the accessibility bus with its controls named; no Qt, ICU or libjpeg
+# shared library is mapped. Then once more with every name on the disc in capitals, as a disc
+# mastered without Joliet and Rock Ridge shows them; and once with a browser of the same
+# version installed, which the autorun then starts instead. Runs inside
+# tests/support/accessibility-bus.sh.
 #
 #   run_road.sh DISCBROWSER MKDISC DISCCHECK DISC XSHOT LAYOUT [OUT_DIR]
 #
@@ -70,37 +72,35 @@ cp -R "$disc" "$shouting" && upper_case "$shouting" || die "cannot make the capi
 [ -x "$shouting/AUTORUN" ] && [ -d "$shouting/DB" ] && [ ! -e "$shouting/autorun" ] ||
     die "the capitals' copy of the disc is not as meant"
 
-start_xvfb
+[ -n "${DISPLAY:-}" ] || die "no display: run this inside tests/support/accessibility-bus.sh"
+/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || die "python3-pyatspi is missing (scripts/bootstrap.sh)"
 take_reference "$DISCBROWSER" "$DISC"
 
-# The browser's own process: the autorun itself once it has exec'd it, else its one child.
+# The browser's own process: the autorun itself once it has exec'd the browser on DISC, else
+# its one child (a copy of the browser).
 browser_pid()
 {
-    if [ "$(readlink "/proc/$app_pid/exe")" = "$(readlink -f "$1/discbrowser/discbrowser")" ]; then
-        echo "$app_pid"
-    else
-        cat "/proc/$app_pid/task/$app_pid/children" 2>/dev/null | awk '{ print $1 }'
-    fi
+    case $(readlink "/proc/$app_pid/exe") in
+    "$1"/*) echo "$app_pid" ;;
+    *) cat "/proc/$app_pid/task/$app_pid/children" 2>/dev/null | awk '{ print $1 }' ;;
+    esac
 }
 
-# from_autorun NAME DISC AUTORUN [fonts]: DISC's AUTORUN, started in DISC with nothing of Qt
-# about, shows the reference window from DISC's own libraries, then ends when closed and leaves
-# nothing behind in its temporary folder. With "fonts" the system's Qt and ICU are there (but
-# not the window's fonts), and the browser runs on them with only libjpeg and the fonts from
-# DISC.
+# from_autorun NAME DISC AUTORUN [reader]: DISC's AUTORUN, started in DISC with nothing of Qt
+# about, on a desktop that never had Qt, ICU or libjpeg (where a mount namespace can be made),
+# shows the reference window with no Qt, ICU or libjpeg shared library mapped, then ends when
+# closed and leaves nothing behind in its temporary folder. With "reader", a screen reader
+# first reads the window through the accessibility bus.
 from_autorun()
 {
     name=$1
     root=$2
     autorun=$3
-    system=${4:-hide}
-    # Where the system's Qt cannot be hidden, the browser finds it.
-    can_hide_system || system=fonts
     scratch="$tmp/scratch-$name"
     mkdir -p "$scratch"
     saved_tmpdir=${TMPDIR:-}
     TMPDIR=$scratch
-    start_bare "$root" "$system" "./$autorun"
+    start_bare "$root" hide "./$autorun"
     if [ -n "$saved_tmpdir" ]; then TMPDIR=$saved_tmpdir; else unset TMPDIR; fi
     wait_window
     expect "$name: the demo catalogue and its preview, as the build's browser shows them" \
@@ -108,12 +108,16 @@ from_autorun()
     shot "$name"
     pid=$(browser_pid "$root")
     check "$name: the browser runs ($pid)" [ -n "$pid" ]
-    if [ "$system" = fonts ]; then
-        [ -z "$pid" ] || check "$name: Qt and ICU are the system's, libjpeg comes from the disc" \
-            on_system_qt "$pid" "$root"
-    else
-        [ -z "$pid" ] || check "$name: every Qt, ICU and libjpeg library comes from the disc" \
-            loaded_from "$pid" "$root"
+    [ -z "$pid" ] || check "$name: the disc's browser runs, with no Qt, ICU or libjpeg shared library mapped" \
+        runs_alone "$pid" "$root"
+    if [ "${4:-}" = reader ] && [ -n "$pid" ]; then
+        "$DISCCHECK" --json "$root" >"$tmp/expected.json" || die "disccheck --json failed on $root"
+        xdo windowfocus --sync "$win" || die "xdotool could not focus the window"
+        if timeout 60 /usr/bin/python3 "$(dirname "$0")/screenreader.py" "$tmp/expected.json" "$pid"; then
+            echo "e2e: ok: $name: a screen reader reads the window, its list and its controls"
+        else
+            failures=$((failures + 1))
+        fi
     fi
     close_app
     check "$name: the autorun left nothing in its temporary folder" \
@@ -126,15 +130,17 @@ mkdir -p "$tmp/older"
 printf '#!/bin/sh\necho "discbrowser 0.1"\n' >"$tmp/older/discbrowser"
 chmod +x "$tmp/older/discbrowser"
 BARE_PATH="$tmp/older:/usr/bin:/bin"
+# The session bus, on which the accessibility bus is found, and Qt told that a screen reader
+# listens, as accessibility-bus.sh tells it.
+BARE_KEEP="DBUS_SESSION_BUS_ADDRESS QT_LINUX_ACCESSIBILITY_ALWAYS_ON"
 
 if can_hide_system; then
-    echo "e2e: the system's Qt, ICU, libjpeg and window fonts are hidden from the disc's browser"
+    echo "e2e: the system's Qt, ICU, libjpeg and window fonts are gone for the disc's browser"
+else
+    echo "e2e: no mount namespace here: the system's Qt, ICU and libjpeg are not hidden"
 fi
-from_autorun disc "$disc" autorun
+from_autorun disc "$disc" autorun reader
 from_autorun capitals "$shouting" AUTORUN
-# This system's Qt is as new as the one the browser was built with.
-from_autorun system-qt "$disc" autorun fonts
-from_autorun system-qt-capitals "$shouting" AUTORUN fonts
 
 # The build's own browser, installed: the autorun starts it in the disc's root, and nothing
 # of the disc's bundle is loaded.

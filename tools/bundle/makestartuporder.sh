@@ -10,8 +10,8 @@
 # much; names that no longer exist are passed by, so an old list only costs reads.
 #
 # The start runs once under valgrind's lackey, which reports every instruction and every datum
-# the program reads, on a private Xvfb display, until the program sits idle with its window
-# shown (a few minutes); startuporder.py turns the addresses inside the program into the functions and data
+# the program reads, on a private Xvfb display, for three minutes after its window is mapped;
+# startuporder.py turns the addresses inside the program into the functions and data
 # that hold them.
 set -eu
 usage="usage: makestartuporder.sh BROWSER FONTS DISC [OUT]"
@@ -59,18 +59,8 @@ until xdotool search --onlyvisible --pid "$app_pid" >/dev/null 2>&1 ||
     sleep 0.5
 done
 # The first frame and the list follow the map, some fifty times slower than without lackey:
-# the start is over once the program sits idle, using less than a tenth of a second of the
-# processor in two seconds.
-cpu_time() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-before=$(cpu_time "$app_pid")
-tries=0
-while sleep 2; do
-    now=$(cpu_time "$app_pid")
-    [ $((now - before)) -lt 10 ] && break
-    before=$now
-    tries=$((tries + 1))
-    [ "$tries" -lt 300 ] || break
-done
+# three minutes take in the first few seconds of a real start.
+sleep 180
 kill -9 "$app_pid" 2>/dev/null || true
 wait "$app_pid" 2>/dev/null || true
 app_pid=""

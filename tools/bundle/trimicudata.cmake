@@ -8,7 +8,8 @@
 #         -DCXX=... -DAR=... -DOBJCOPY=... -DOUT=... -P trimicudata.cmake
 #
 # OUT receives libicudata.a, libicudata.so.MAJOR (the file itself, under the name the loader
-# asks for), collation-locales.txt and converters.txt (what it holds, one a line, for the tests).
+# asks for), icudtNNl_dat_mingw.S (the same for the Windows build to assemble),
+# collation-locales.txt and converters.txt (what it holds, one a line, for the tests).
 #
 # Debian ships ICU's data only inside that library, as one common data package in its
 # .rodata section, which is where ICU's own pkgdata put it: objcopy takes it out as the .dat
@@ -72,6 +73,9 @@ run("${AR}" rcs "${OUT}/libicudata.a" "${package}_dat.o")
 set(library "libicudata.so.${major}")
 run("${CXX}" -shared -nostdlib "-Wl,-soname,${library}" -o "${OUT}/${library}" "${package}_dat.o")
 file(CHMOD "${OUT}/${library}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+# For the Windows programs, as MinGW-w64's assembler takes it: the Windows build assembles it.
+run("${GENCCODE}" -q -e "icudt${major}" -a gcc-mingw64 --skip-dll-export -f "${package}_dat_mingw"
+    -d "${OUT}" "${package}.dat")
 
 set(locales "")
 set(converters "")
