@@ -30,6 +30,7 @@ cleanup()
     rm -rf "$tmp"
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
 . "$here/../../bench/xvfb.sh"
 start_xvfb
 
