@@ -303,9 +303,9 @@ start_bare()
     fi
     # The variables of $BARE_KEEP pass too: the desktop's session bus, say.
     kept=""
-    for name in ${BARE_KEEP:-}; do
-        eval "value=\${$name:-}"
-        [ -n "$value" ] && kept="$kept $name=$value"
+    for keep in ${BARE_KEEP:-}; do
+        eval "value=\${$keep:-}"
+        [ -n "$value" ] && kept="$kept $keep=$value"
     done
     # shellcheck disable=SC2086
     start_app "$folder" env -i DISPLAY="$DISPLAY" HOME="$HOME" PATH="${BARE_PATH:-/usr/bin:/bin}" \

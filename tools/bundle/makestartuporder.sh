@@ -45,7 +45,12 @@ cp -R "$FONTS" "$tmp/program/fonts"
 mkfifo "$tmp/trace"
 LC_ALL=C grep -E '^ ?[ILMS] +0*[0-9a-f]{1,7},' "$tmp/trace" | LC_ALL=C sort -u >"$tmp/addresses" &
 sorter=$!
-(cd "$DISC" && exec valgrind --tool=lackey --trace-mem=yes --log-fd=9 "$tmp/program/discbrowser" \
+# In the environment a desktop gives a program, as bench/coldstart.sh starts it: a user of a
+# UTF-8 locale, whose lists are sorted by ICU's collation.
+mkdir -m 700 "$tmp/home" "$tmp/runtime"
+(cd "$DISC" && exec env -i DISPLAY="$DISPLAY" HOME="$tmp/home" PATH=/usr/bin:/bin \
+    XDG_RUNTIME_DIR="$tmp/runtime" LANG="${LANG:-C.UTF-8}" \
+    valgrind --tool=lackey --trace-mem=yes --log-fd=9 "$tmp/program/discbrowser" \
     9>"$tmp/trace" >/dev/null 2>"$tmp/valgrind.log") &
 app_pid=$!
 tries=0
