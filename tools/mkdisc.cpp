@@ -456,7 +456,11 @@ int Run(const Options& o)
     CheckBundle(bundle);
     PendingImage pending(o.image);
 
-    const auto totals = tools::PrintReport(tools::CheckDisc(o.disc, tools::CheckPicture), stderr);
+    // The image gets an autorun.inf of its own, which names the bundle's Windows browser: what
+    // an autorun.inf of the author's names is of no account here.
+    auto diagnostics = tools::CheckDisc(o.disc, tools::CheckPicture);
+    std::erase_if(diagnostics, [](const tools::Diagnostic& d) { return d.rule == "autorun-missing"; });
+    const auto totals = tools::PrintReport(diagnostics, stderr);
     if (totals.errors > 0) {
         const std::string errors = tools::CountOf(totals.errors, "error");
         if (!o.force)
