@@ -30,7 +30,7 @@ packages="
   libjpeg62-turbo-dev
   libgtest-dev googletest libbenchmark-dev
   xvfb xdotool x11-utils libx11-dev libxtst-dev
-  fonts-dejavu-core fontconfig
+  fonts-dejavu-core fontconfig fonttools
   bc
   xorriso
   desktop-file-utils appstream man-db
