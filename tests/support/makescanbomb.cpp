@@ -17,9 +17,9 @@ int main(int argc, char** argv)
         return 2;
     }
     constexpr int kSide = 8192;
-    // A gentle gradient across the picture and a slow ripple down it: every block's DC differs
-    // from its neighbour's, and its first AC coefficients are set, so the scans carry data and
-    // the file stays a few megabytes.
+    // A staircase across the picture, a level every 40 pixels, and a ramp down each 512 rows:
+    // the DC changes from each row of blocks to the next, and the blocks a step falls in have
+    // AC coefficients to send, so the scans carry data, while the file stays small.
     demo::RgbImage image(kSide, kSide);
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x) {
