@@ -7,6 +7,7 @@
 #include "platform/desktop.h"
 #include "platform/errorreporter.h"
 #include "platform/fontconfiguration.h"
+#include "platform/memory.h"
 #include "platform/qtplatform.h"
 
 #include <QApplication>
@@ -131,6 +132,7 @@ CommandLine ReadCommandLine(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    platform::ReturnLargeBlocksWhenFreed();
     const CommandLine line = ReadCommandLine(argc, argv);
     if (line.exitNow) return *line.exitNow;
 
