@@ -23,9 +23,17 @@ failed=""
 
 # --- The suite under the sanitizers ---------------------------------------------------------
 # -O1 with line tables only: quick to build, and the reports still name file and line.
+# The disc's bundle is the release build's (its browsers are built without the sanitizers
+# whoever builds them): the tests that need it take a copy, and the Windows programs' tests are
+# left to that build.
+bundle=$top/build/lib/discbrowser/disc-bundle
+[ -f "$bundle/discbrowser/discbrowser" ] || {
+    echo "check: no disc bundle in $bundle: build the release build's disc-bundle target first" >&2
+    exit 1
+}
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
-    -DDISCBROWSER_SANITIZE=ON -DDISCBROWSER_BENCH=OFF
-nice -n 10 cmake --build build-asan -j2
+    -DDISCBROWSER_SANITIZE=ON -DDISCBROWSER_BENCH=OFF -DDISCBROWSER_PREBUILT_BUNDLE="$bundle"
+nice -n 10 cmake --build build-asan -j2 --target all disc-bundle
 
 logs=$top/build-asan/sanitizer-reports
 rm -rf "$logs"
@@ -52,7 +60,7 @@ done
 tsan_tests="discworker_test previewdecoder_test tform2_test discchoice_test catalogue_tests"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
     "-DCMAKE_CXX_FLAGS=-fsanitize=thread" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread" \
-    -DDISCBROWSER_BENCH=OFF
+    -DDISCBROWSER_BENCH=OFF -DDISCBROWSER_PREBUILT_BUNDLE="$bundle"
 # The build runs tools of its own (the artwork's baker) that Qt's thread pool serves: their
 # reports are Qt's, not the program's, and would stop the build.
 # shellcheck disable=SC2086
