@@ -7,6 +7,7 @@
 #include "platform/desktop.h"
 #include "platform/errorreporter.h"
 #include "platform/fontconfiguration.h"
+#include "platform/program.h"
 #include "platform/qtplatform.h"
 
 #include <QApplication>
@@ -18,8 +19,10 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -90,15 +93,16 @@ int Usage(const char* problem)
 
 // Read before the application object, which needs a display: help, the version and usage
 // errors must be answered without one.
-CommandLine ReadCommandLine(int argc, char** argv)
+CommandLine ReadCommandLine(const std::vector<std::string>& args)
 {
+    const int argc = static_cast<int>(args.size());
     CommandLine line;
     const auto finish = [&line](int status) {
         line.exitNow = status;
         return line;
     };
     for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
+        const std::string_view arg = args[static_cast<size_t>(i)];
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return finish(0);
@@ -120,10 +124,11 @@ CommandLine ReadCommandLine(int argc, char** argv)
             continue;
         }
         if (line.disc) return finish(Usage("only one DISC_DIR may be given"));
-        line.disc = std::filesystem::path(arg);
+        line.disc = platform::PathOfArgument(std::string(arg));
     }
     if (line.disc && !IsFolderWithin(*line.disc, std::chrono::milliseconds(100)).value_or(true))
-        return finish(Usage((line.disc->string() + " is not a folder").c_str()));
+        return finish(
+            Usage((platform::ArgumentOfPath(*line.disc) + " is not a folder").c_str()));
     return line;
 }
 
@@ -131,7 +136,8 @@ CommandLine ReadCommandLine(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    const CommandLine line = ReadCommandLine(argc, argv);
+    platform::PrepareProgram();
+    const CommandLine line = ReadCommandLine(platform::ProgramArguments(argc, argv));
     if (line.exitNow) return *line.exitNow;
 
     // Before the application object, which may already ask fontconfig for a font.

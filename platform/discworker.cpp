@@ -1,15 +1,14 @@
 #include "platform/discworker.h"
 
 #include "catalogue/wholefile.h"
+#include "platform/threadpriority.h"
 
 #include <QMetaObject>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <sys/resource.h>
 #include <thread>
-#include <unistd.h>
 
 namespace platform {
 
@@ -129,8 +128,7 @@ private:
 
 void DiscWorker::Shared::Run(const std::shared_ptr<Shared>& s)
 {
-    // On Linux a thread's own id names that thread alone.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kNice);
+    LowerThisThreadsPriority(kNice);
     std::unique_lock lock(s->mutex);
     for (;;) {
         if (s->stopping) {
