@@ -65,8 +65,7 @@ bool Among(const std::array<std::string_view, N>& names, std::string_view name)
 struct CommandLine
 {
     std::optional<std::filesystem::path> disc;
-    std::optional<int>
-        exitNow; // --help, --version or a usage error: nothing more to do
+    std::optional<int> exitNow; // --help, --version or a usage error: nothing more to do
 };
 
 // Whether `folder` is a folder, when the file system says so within a moment; nothing when it
@@ -127,8 +126,7 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args)
         line.disc = platform::PathOfArgument(std::string(arg));
     }
     if (line.disc && !IsFolderWithin(*line.disc, std::chrono::milliseconds(100)).value_or(true))
-        return finish(
-            Usage((platform::ArgumentOfPath(*line.disc) + " is not a folder").c_str()));
+        return finish(Usage((platform::ArgumentOfPath(*line.disc) + " is not a folder").c_str()));
     return line;
 }
 

@@ -1,5 +1,4 @@
 #include "catalogue/discroot.h"
-
 #include "catalogue/nativefile.h"
 #include "catalogue/nativefile_windows.h"
 

@@ -1,9 +1,9 @@
-#include "catalogue/nativefile.h"
-
 #include "catalogue/nativefile_windows.h"
 
-#include <cerrno>
+#include "catalogue/nativefile.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <windows.h>
 
 namespace catalogue {
@@ -61,8 +61,8 @@ std::filesystem::path NativePath(std::string_view utf8)
 {
     if (utf8.empty()) return {};
     // Bytes that are no UTF-8 become U+FFFD, which names no file on the disc.
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                        nullptr, 0);
+    const int n =
+        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring wide(static_cast<size_t>(n), L'\0');
     ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
     return std::filesystem::path(std::move(wide));

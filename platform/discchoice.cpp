@@ -1,7 +1,6 @@
 #include "platform/discchoice.h"
 
 #include "catalogue/catalogue.h"
-
 #include "platform/pathtext.h"
 
 #include <QFileDialog>
@@ -58,7 +57,8 @@ std::optional<fs::path> ChooseDisc(const std::vector<MountedVolume>& volumes,
     std::vector<fs::path> removable, fixed;
     for (size_t k = 0, n = 0; k < volumes.size(); ++k) {
         if (volumes[k].network) continue;
-        if (holds[n++].value_or(false)) (volumes[k].removable ? removable : fixed).push_back(volumes[k].root);
+        if (holds[n++].value_or(false))
+            (volumes[k].removable ? removable : fixed).push_back(volumes[k].root);
     }
     // A disc in the drive wins over a copy of one on a fixed volume; two of either are asked
     // about. A copy on another machine comes last.
@@ -83,9 +83,9 @@ std::optional<fs::path> FindDisc()
 
 std::optional<fs::path> AskForDiscFolder(const fs::path& startAt)
 {
-    const QString folder = QFileDialog::getExistingDirectory(
-        nullptr, QString::fromUtf8("Выберите папку диска"), PathText(startAt),
-        QFileDialog::ShowDirsOnly);
+    const QString folder =
+        QFileDialog::getExistingDirectory(nullptr, QString::fromUtf8("Выберите папку диска"),
+                                          PathText(startAt), QFileDialog::ShowDirsOnly);
     if (folder.isEmpty()) return std::nullopt;
     return PathOfText(folder);
 }

@@ -39,9 +39,9 @@ std::vector<MountedVolume> MountedVolumes();
 // user is asked then. Each volume is asked on a thread of its own, all at once, and one that
 // has not answered within `limit` counts as holding nothing: the caller never waits longer,
 // whatever the volumes do. Network volumes are asked only when no local one holds a catalogue.
-std::optional<std::filesystem::path> ChooseDisc(
-    const std::vector<MountedVolume>& volumes,
-    std::chrono::milliseconds limit = kVolumeAnswerLimit);
+std::optional<std::filesystem::path>
+ChooseDisc(const std::vector<MountedVolume>& volumes,
+           std::chrono::milliseconds limit = kVolumeAnswerLimit);
 
 // The folders that may be the disc's root because of how the program was started, in the order
 // they count: on POSIX the folder it was started in; on Windows the folder of its own file and

@@ -34,26 +34,28 @@ bool KernelSaysRemovable(const std::string& device)
 
 // File systems of the kernel's own, which hold no files of anybody's.
 constexpr std::array<std::string_view, 24> kPseudoTypes = {
-    "proc",      "sysfs",     "devtmpfs", "devpts",   "cgroup",     "cgroup2",
-    "pstore",    "bpf",       "securityfs", "debugfs", "tracefs",   "configfs",
-    "fusectl",   "mqueue",    "hugetlbfs", "binfmt_misc", "autofs", "rpc_pipefs",
-    "nsfs",      "efivarfs",  "selinuxfs", "rootfs",  "ramfs",      "squashfs"};
+    "proc",    "sysfs",    "devtmpfs",   "devpts",      "cgroup",  "cgroup2",
+    "pstore",  "bpf",      "securityfs", "debugfs",     "tracefs", "configfs",
+    "fusectl", "mqueue",   "hugetlbfs",  "binfmt_misc", "autofs",  "rpc_pipefs",
+    "nsfs",    "efivarfs", "selinuxfs",  "rootfs",      "ramfs",   "squashfs"};
 
 // File systems on another machine, whose server may be away.
 constexpr std::array<std::string_view, 17> kNetworkTypes = {
-    "nfs",         "nfs4",       "cifs",          "smb3",      "smbfs",       "ncpfs",
-    "afs",         "ceph",       "9p",            "glusterfs", "lustre",      "davfs",
-    "fuse.sshfs",  "fuse.rclone", "fuse.gvfsd-fuse", "fuse.s3fs", "fuse.glusterfs"};
+    "nfs",       "nfs4",          "cifs",       "smb3",        "smbfs",
+    "ncpfs",     "afs",           "ceph",       "9p",          "glusterfs",
+    "lustre",    "davfs",         "fuse.sshfs", "fuse.rclone", "fuse.gvfsd-fuse",
+    "fuse.s3fs", "fuse.glusterfs"};
 
-template <std::size_t N> bool Among(const std::array<std::string_view, N>& names, std::string_view n)
+template <std::size_t N>
+bool Among(const std::array<std::string_view, N>& names, std::string_view n)
 {
     return std::find(names.begin(), names.end(), n) != names.end();
 }
 
 bool Under(std::string_view root, std::string_view folder)
 {
-    return root == folder || (root.starts_with(folder) && root.size() > folder.size() &&
-                              root[folder.size()] == '/');
+    return root == folder ||
+           (root.starts_with(folder) && root.size() > folder.size() && root[folder.size()] == '/');
 }
 
 } // namespace

@@ -1,5 +1,4 @@
 #include "platform/discchoice.h"
-
 #include "platform/program.h"
 
 #include <algorithm>

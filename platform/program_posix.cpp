@@ -25,8 +25,6 @@ std::filesystem::path ProgramFile()
     return program;
 }
 
-void PrepareProgram()
-{
-}
+void PrepareProgram() {}
 
 } // namespace platform

@@ -1,11 +1,12 @@
-#include "platform/program.h"
-
 #include "catalogue/nativefile.h"
+#include "platform/program.h"
 
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+
+// After windows.h, whose types it uses.
 #include <shellapi.h>
 
 namespace platform {

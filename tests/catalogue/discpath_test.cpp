@@ -138,6 +138,8 @@ TEST(DiscPathTest, NamesAreRememberedUntilClearedAnswersNever)
     EXPECT_EQ(resolver.Resolve(".\\Data\\Soft\\abc\\pic1.jpg").status, DiscPathStatus::Found);
 }
 
+// Links on Windows, where none is followed: discroot_windows_test.cpp.
+#ifndef _WIN32
 TEST(DiscPathTest, LinksThatLeaveTheDiscAreOutside)
 {
     testsupport::TempDisc disc;
@@ -159,6 +161,7 @@ TEST(DiscPathTest, LinksThatLeaveTheDiscAreOutside)
         EXPECT_EQ(r.kind, DiscEntryKind::None);
     }
 }
+#endif
 
 // A control character names no file, even where the path cut at it would name one: the system
 // would read "Data\Java" for "Data\Java<NUL>x".
