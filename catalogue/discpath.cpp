@@ -147,6 +147,12 @@ ResolvedDiscPath DiscPathResolver::Look(std::string relative, bool otherCase) co
     // A disc folder deleted since holds nothing, whatever stands at its name now.
     const fs::path where = opened ? root_.Where() : fs::path();
     if (opened && !where.empty()) {
+        // Where the system itself ignores letter case (Windows), the name as the disc spells it.
+        if (std::string spelled = root_.SpelledOnDisc(opened.handle, relative);
+            spelled != relative) {
+            relative = std::move(spelled);
+            otherCase = true;
+        }
         result.status = otherCase ? DiscPathStatus::FoundOtherCase : DiscPathStatus::Found;
         result.kind = DiscRoot::KindOf(opened.handle);
         // The system's own separators, so that the desktop is handed a path it reads as one.

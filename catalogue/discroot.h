@@ -69,6 +69,12 @@ public:
     // What the file or folder that Open() gave is.
     static DiscEntryKind KindOf(const FileHandle& opened);
 
+    // The path `relative` that Open() gave `opened` for, as the disc spells it. POSIX opens
+    // match names exactly: `relative` itself. Windows finds names ignoring letter case: the
+    // names' own case, from the handle's final path, where only letter case differs from
+    // `relative`, so that a name written in other letter case is known as such there too.
+    std::string SpelledOnDisc(const FileHandle& opened, std::string_view relative) const;
+
     // The names (UTF-8) in the folder `relative`, opened as Open() opens it, without "." and
     // ".."; nothing when it cannot be opened or read.
     std::optional<std::vector<std::string>> List(std::string_view relative) const;

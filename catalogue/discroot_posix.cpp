@@ -178,6 +178,11 @@ DiscEntryKind DiscRoot::KindOf(const FileHandle& opened)
     return DiscEntryKind::Other;
 }
 
+std::string DiscRoot::SpelledOnDisc(const FileHandle&, std::string_view relative) const
+{
+    return std::string(relative);
+}
+
 BeneathOpen DiscRoot::Open(std::string_view relative, OpenFor purpose) const
 {
     const Held& held = Hold();

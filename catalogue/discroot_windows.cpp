@@ -217,6 +217,21 @@ DiscEntryKind DiscRoot::KindOf(const FileHandle& opened)
                                                              : DiscEntryKind::Other;
 }
 
+std::string DiscRoot::SpelledOnDisc(const FileHandle& opened, std::string_view relative) const
+{
+    const std::wstring root = FinalPath(AsHandle(Hold().root));
+    const std::wstring path = FinalPath(AsHandle(opened));
+    if (root.empty() || path.size() <= root.size() || !Beneath(path, root))
+        return std::string(relative);
+    std::wstring tail = path.substr(root.size() + (root.back() == L'\\' ? 0 : 1));
+    std::replace(tail.begin(), tail.end(), L'\\', L'/');
+    // Only a difference of letter case: a path that reached its file another way (a link of
+    // Wine's that stays on the disc) keeps the name it was asked by.
+    const std::wstring asked = NativePath(relative).native();
+    if (!SameIgnoringCase(tail, asked)) return std::string(relative);
+    return Utf8Of(fs::path(tail));
+}
+
 BeneathOpen DiscRoot::Open(std::string_view relative, OpenFor purpose) const
 {
     const Held& held = Hold();

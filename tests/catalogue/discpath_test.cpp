@@ -92,6 +92,10 @@ TEST(DiscPathTest, ResolvesExactlyThenIgnoringCase)
     }
 }
 
+// A folder holding one name in two letter cases, and listings read to find a name in other
+// letter case: POSIX only. Windows' file systems hold a name once, found in any letter case by
+// the system itself.
+#ifndef _WIN32
 TEST(DiscPathTest, ListingsAreCachedUntilCleared)
 {
     testsupport::TempDisc disc;
@@ -137,6 +141,7 @@ TEST(DiscPathTest, NamesAreRememberedUntilClearedAnswersNever)
     EXPECT_EQ(resolver.Resolve(".\\DATA\\Soft\\abc\\foto.jpg").status, DiscPathStatus::Missing);
     EXPECT_EQ(resolver.Resolve(".\\Data\\Soft\\abc\\pic1.jpg").status, DiscPathStatus::Found);
 }
+#endif
 
 // Links on Windows, where none is followed: discroot_windows_test.cpp.
 #ifndef _WIN32

@@ -13,8 +13,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -59,6 +61,42 @@ std::wstring FinalPathAt(const fs::path& path)
     return n > 0 && n < 2048 ? std::wstring(final, n) : std::wstring();
 }
 
+// Where Wine keeps the Windows path `path` on Linux; empty when it does not say.
+std::string OnLinux(const fs::path& path)
+{
+    using UnixName = char*(CDECL*)(LPCWSTR);
+    const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!unixName) return {};
+    char* name = unixName(path.c_str());
+    std::string s = name ? name : "";
+    ::HeapFree(::GetProcessHeap(), 0, name);
+    return s;
+}
+
+// Under Wine: runs the Linux program `program` (its Windows path) with `arguments`, and waits
+// until `done` says its work is seen, at most 20 seconds (Wine does not wait for a Linux
+// program's end). False when it could not run or nothing was seen.
+bool RunOnLinux(const wchar_t* program, const std::string& commandLine,
+                const std::function<bool()>& done)
+{
+    std::wstring wide(commandLine.begin(), commandLine.end());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(program, wide.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &process))
+        return false;
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 // Makes `link` a symbolic link to `target` (replacing what stands there): Windows' own where
 // the system lets this user make one; under Wine a link of the Linux file system, made by
 // Linux's ln, which Wine runs as it runs any program. Nothing when no link could be made, with
@@ -66,33 +104,12 @@ std::wstring FinalPathAt(const fs::path& path)
 std::optional<std::string> MakeLink(const fs::path& link, const fs::path& target, bool folder)
 {
     if (UnderWine()) {
-        using UnixName = char*(CDECL*)(LPCWSTR);
-        const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
-            ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-        if (!unixName) return "Wine does not say where its files are on Linux";
-        const auto onLinux = [&](const fs::path& p) {
-            char* name = unixName(p.c_str());
-            std::string s = name ? name : "";
-            ::HeapFree(::GetProcessHeap(), 0, name);
-            return s;
-        };
-        const std::string command = "ln -sfn \"" + onLinux(target) + "\" \"" + onLinux(link) + "\"";
-        std::wstring wide(command.begin(), command.end());
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION process{};
-        if (!::CreateProcessW(L"Z:\\bin\\ln", wide.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                              nullptr, &startup, &process))
-            return "Wine could not run Linux's ln";
-        ::CloseHandle(process.hThread);
-        ::CloseHandle(process.hProcess);
-        // Wine does not wait for a Linux program's end: the link itself is waited for.
+        const std::string from = OnLinux(link), to = OnLinux(target);
+        if (from.empty() || to.empty()) return "Wine does not say where its files are on Linux";
         const std::wstring wanted = FinalPathAt(target);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (FinalPathAt(link) != wanted || wanted.empty()) {
-            if (std::chrono::steady_clock::now() > deadline) return "ln made no link";
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        if (!RunOnLinux(L"Z:\\bin\\ln", "ln -sfn \"" + to + "\" \"" + from + "\"",
+                        [&] { return !wanted.empty() && FinalPathAt(link) == wanted; }))
+            return "Linux's ln made no link";
         return std::nullopt;
     }
     std::error_code ec;
@@ -153,6 +170,26 @@ protected:
         disc.Write("Data/Soft/abc/pic1.jpg", "pic");
         disc.Write("Data/Игры/Ёжик и ёлка/foto.jpg", "ёж");
         elsewhere.Write("secret/foto.jpg", "secret");
+    }
+    // Wine's links are Linux's, which Windows' removal would follow into what they lead to (and
+    // into the disc again): Linux removes them itself first.
+    void TearDown() override
+    {
+        if (!UnderWine()) return;
+        const std::string folder = OnLinux(disc.Root());
+        if (folder.empty()) return;
+        // Done when no name beneath the disc leads anywhere but to itself.
+        const auto noLinks = [&] {
+            std::error_code ec;
+            for (auto it = fs::recursive_directory_iterator(disc.Root(), ec);
+                 !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+                const std::wstring own =
+                    FinalPathAt(it->path().parent_path()) + L"\\" + it->path().filename().native();
+                if (_wcsicmp(FinalPathAt(it->path()).c_str(), own.c_str()) != 0) return false;
+            }
+            return true;
+        };
+        RunOnLinux(L"Z:\\usr\\bin\\find", "find \"" + folder + "\" -type l -delete", noLinks);
     }
 
     testsupport::TempDisc disc;
@@ -226,8 +263,13 @@ TEST_F(DiscRootWindowsTest, PathsFoundAreWhereTheFilesAre)
     catalogue::FolderDisc folder(disc.Root());
     EXPECT_TRUE(fs::equivalent(folder.Root().Where(), disc.Root()));
     const auto found = folder.Resolve(".\\DATA\\игры\\ёжик и ёлка\\Foto.jpg");
-    ASSERT_EQ(found.status, catalogue::DiscPathStatus::Found);
+    // Windows finds it as written; the disc's own spelling is told all the same, as on Linux,
+    // where only that spelling is found.
+    ASSERT_EQ(found.status, catalogue::DiscPathStatus::FoundOtherCase);
+    EXPECT_EQ(found.relative, "Data/Игры/Ёжик и ёлка/foto.jpg");
     EXPECT_EQ(found.kind, DiscEntryKind::File);
+    EXPECT_EQ(folder.Resolve(".\\Data\\Soft\\abc\\pic1.jpg").status,
+              catalogue::DiscPathStatus::Found);
     EXPECT_EQ(found.path.native().find(L'/'), std::wstring::npos)
         << testsupport::Utf8Text(found.path);
     EXPECT_TRUE(
@@ -266,6 +308,7 @@ TEST_F(DiscRootWindowsTest, LinksOffTheDiscAreRefused)
         EXPECT_EQ(Reached(root, c.relative), c.reached);
     }
     EXPECT_FALSE(root.List("Data/out"));
+
     catalogue::DiscPathResolver resolver(disc.Root());
     EXPECT_EQ(resolver.Resolve(".\\Data\\out\\foto.jpg").status,
               catalogue::DiscPathStatus::OutsideDisc);
