@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "browser/Unit1Talvern.h"
 #include "platform/desktop.h"
+#include "platform/detachedthread.h"
 #include "platform/errorreporter.h"
 #include "platform/fontconfiguration.h"
 #include "platform/program.h"
@@ -21,7 +22,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -76,10 +76,10 @@ std::optional<bool> IsFolderWithin(const std::filesystem::path& folder,
 {
     auto answer = std::make_shared<std::promise<bool>>();
     std::future<bool> asked = answer->get_future();
-    std::thread([answer, folder] {
+    platform::RunDetached([answer, folder] {
         std::error_code ec;
         answer->set_value(std::filesystem::is_directory(folder, ec));
-    }).detach();
+    });
     if (asked.wait_for(limit) != std::future_status::ready) return std::nullopt;
     return asked.get();
 }

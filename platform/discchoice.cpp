@@ -1,13 +1,13 @@
 #include "platform/discchoice.h"
 
 #include "catalogue/catalogue.h"
+#include "platform/detachedthread.h"
 #include "platform/pathtext.h"
 
 #include <QFileDialog>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace platform {
 
@@ -33,13 +33,13 @@ std::vector<std::optional<bool>> AskAll(const std::vector<fs::path>& roots,
     answers->left = roots.size();
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (size_t k = 0; k < roots.size(); ++k)
-        std::thread([answers, k, root = roots[k]] {
+        RunDetached([answers, k, root = roots[k]] {
             const bool holds = catalogue::HoldsCatalogue(root);
             const std::lock_guard lock(answers->mutex);
             answers->holds[k] = holds;
             --answers->left;
             answers->answered.notify_all();
-        }).detach();
+        });
     std::unique_lock lock(answers->mutex);
     answers->answered.wait_until(lock, deadline, [&] { return answers->left == 0; });
     return answers->holds;

@@ -1,6 +1,7 @@
 #include "platform/discworker.h"
 
 #include "catalogue/wholefile.h"
+#include "platform/detachedthread.h"
 #include "platform/threadpriority.h"
 
 #include <QMetaObject>
@@ -210,7 +211,7 @@ void DiscWorker::Ask(int lane, Job job)
             start = true;
         }
     }
-    if (start) std::thread([shared = shared_] { Shared::Run(shared); }).detach();
+    if (start) RunDetached([shared = shared_] { Shared::Run(shared); });
     shared_->wake.notify_all();
 }
 
@@ -227,7 +228,7 @@ void DiscWorker::Errand(Job job)
             start = true;
         }
     }
-    if (start) std::thread([shared = shared_] { Shared::Run(shared); }).detach();
+    if (start) RunDetached([shared = shared_] { Shared::Run(shared); });
     shared_->wake.notify_all();
 }
 
