@@ -8,6 +8,7 @@
 #include "platform/detachedthread.h"
 #include "platform/errorreporter.h"
 #include "platform/fontconfiguration.h"
+#include "platform/memory.h"
 #include "platform/program.h"
 #include "platform/qtplatform.h"
 
@@ -134,6 +135,7 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    platform::ReturnLargeBlocksWhenFreed();
     platform::PrepareProgram();
     const CommandLine line = ReadCommandLine(platform::ProgramArguments(argc, argv));
     if (line.exitNow) return *line.exitNow;

@@ -1,8 +1,9 @@
 #!/bin/sh
 # The user-interface thread's longest stall while stepping through expensive and broken
 # pictures: discbrowser on a disc whose category 1 has, after one photograph, the progressive
-# picture of 694 scans and the 277 files of the jpeg-bugs corpus as the previews of consecutive
-# items (../shared/corpora beside the checkout, see its README). Down is pressed through XTest from the first item
+# picture of 694 scans that the build makes (tests/support/makescanbomb.cpp) and the 277 files
+# of the jpeg-bugs corpus (../shared/corpora beside the checkout, see its README) as the
+# previews of consecutive items. Down is pressed through XTest from the first item
 # to the last while bench/pictureprobe asks the window every PING_MS ms a question only its event
 # loop answers (_NET_WM_PING); the longest wait for an answer is the longest stall. Error boxes
 # are closed with Escape as they come up, and their time is counted apart.
@@ -21,15 +22,16 @@ PING_MS=${3:-2}
 NAME=stalls
 . "$(dirname "$0")/picturecommon.sh"
 
-[ -r "$CORPORA/progressive-694-scans.jpg" ] && [ -d "$CORPORA/jpeg-bugs" ] ||
-    { echo "$NAME: no corpora at $CORPORA" >&2; exit 1; }
+SCAN_BOMB="$BUILD/test-pictures/progressive-694-scans.jpg"
+[ -r "$SCAN_BOMB" ] || { echo "$NAME: no $SCAN_BOMB; build first (cmake --build $BUILD)" >&2; exit 1; }
+[ -d "$CORPORA/jpeg-bugs" ] || { echo "$NAME: no jpeg-bugs corpus at $CORPORA" >&2; exit 1; }
 
 disc="$tmp/disc"
 # In the order of the names, as the C locale sorts them, so that a run is like the last.
 LC_ALL=C ls "$CORPORA/jpeg-bugs" | sed "s|^|$CORPORA/jpeg-bugs/|" >"$tmp/files"
 n=$(wc -l <"$tmp/files")
 # shellcheck disable=SC2046
-"$PICTUREDISC" "$disc" files 292 217 "$CORPORA/progressive-694-scans.jpg" \
+"$PICTUREDISC" "$disc" files 292 217 "$SCAN_BOMB" \
     $(cat "$tmp/files") || exit 1
 items=$((n + 2))
 

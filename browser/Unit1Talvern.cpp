@@ -169,7 +169,9 @@ void TForm1::HeldReports::Release(QObject* context)
 {
     holding_ = false;
     if (held_.isEmpty()) return;
+    releasing_ = true;
     QTimer::singleShot(0, context, [this, held = std::exchange(held_, {})] {
+        releasing_ = false;
         for (const QString& message : held)
             target_.Report(message);
     });

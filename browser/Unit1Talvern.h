@@ -76,9 +76,10 @@ public:
     // waits for DiscFound().
     void LookingForDisc();
     void DiscFound();
-    // True while anything asked of the disc is unanswered: the catalogue, a picture, a folder
-    // to open.
-    bool ReadingDisc() const { return worker_.Busy(); }
+    // True while anything asked of the disc is unanswered (the catalogue, a picture, a folder
+    // to open), or what the answer to the start's first activation found wrong is still to be
+    // told over the shown window.
+    bool ReadingDisc() const { return worker_.Busy() || reports_.Releasing(); }
     // A press (any mouse button) on section 1..7: Menu1MouseDown … Menu7MouseDown; it selects
     // the section's category and clicks its first sub-item.
     void MenuMouseDown(int section);
@@ -105,11 +106,14 @@ private:
         void Hold() { holding_ = true; }
         // Tells what was held once the event loop runs again, the window then shown.
         void Release(QObject* context);
+        // True from a Release() that has something to tell until it is told.
+        bool Releasing() const { return releasing_; }
         void Report(const QString& message) override;
 
     private:
         platform::ErrorReporter& target_;
         bool holding_ = false;
+        bool releasing_ = false;
         QStringList held_;
     };
 

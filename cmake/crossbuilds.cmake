@@ -41,7 +41,6 @@ function(discbrowser_static_build name qt_target)
       -DCMAKE_PREFIX_PATH=${qt_prefix}|${prefixes}
       -DDISCBROWSER_BAKED_DIR=${DISCBROWSER_BAKED_DIR}
       -DDISCBROWSER_SLOTFONT_TABLE=${DISCBROWSER_SLOTFONT_TABLE}
-      -DDISCBROWSER_BENCH=OFF
       -DDISCBROWSER_DEMO=OFF
       ${arg_CMAKE_ARGS}
     BUILD_ALWAYS ON

@@ -37,6 +37,10 @@ if(NOT WIN32)
 endif()
 
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets)
+if(TARGET XCB::IMAGE)
+  # libxcb-image, linked in, needs libxcb-util, which a shared libxcb-image would name itself.
+  set_property(TARGET XCB::IMAGE APPEND PROPERTY INTERFACE_LINK_LIBRARIES ${XCB_UTIL_LIBRARY})
+endif()
 get_target_property(qt_core_type Qt6::Core TYPE)
 if(NOT qt_core_type STREQUAL "STATIC_LIBRARY")
   message(FATAL_ERROR "the ${DISCBROWSER_TARGET} build links a static Qt (scripts/buildqt.sh); "
@@ -87,8 +91,6 @@ function(discbrowser_static_program target)
   else()
     # No relocations to apply at start: the file's pages are mapped as they lie on the disc.
     target_link_options(${target} PRIVATE -no-pie LINKER:--as-needed)
-    # libxcb-image, linked in, needs libxcb-util, which Qt does not name itself.
-    target_link_libraries(${target} PRIVATE ${XCB_UTIL_LIBRARY})
   endif()
 endfunction()
 

@@ -4,7 +4,6 @@
 #include "platform/detachedthread.h"
 #include "platform/threadpriority.h"
 
-#include <QMetaObject>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -118,7 +117,11 @@ private:
         DiscWorker* receiver = shared_->receiver;
         if (!receiver) return;
         shared_->delivered.push_back({lane_, number_, std::move(answer)});
-        QMetaObject::invokeMethod(receiver, &DiscWorker::TakeAnswers, Qt::QueuedConnection);
+        // A signal, not an invokeMethod of the slot: the call that crosses to the window's
+        // thread is Qt's own, made from the connection the window's thread set up, so nothing
+        // this thread builds travels in Qt's event queue, whose locks ThreadSanitizer cannot
+        // see in an uninstrumented Qt.
+        emit receiver->AnswersWaiting(QPrivateSignal());
     }
 
     std::shared_ptr<Shared> shared_;
@@ -175,6 +178,8 @@ void DiscWorker::Shared::Run(const std::shared_ptr<Shared>& s)
 DiscWorker::DiscWorker(QObject* parent) : QObject(parent), shared_(std::make_shared<Shared>())
 {
     shared_->receiver = this;
+    connect(this, &DiscWorker::AnswersWaiting, this, &DiscWorker::TakeAnswers,
+            Qt::QueuedConnection);
 }
 
 DiscWorker::~DiscWorker()

@@ -71,6 +71,11 @@ public:
     // True while any lane is busy, or an errand is under way.
     bool Busy() const;
 
+signals:
+    // Raised by the worker's threads, under its lock, when answers wait; connected, queued, to
+    // TakeAnswers on the worker's own thread.
+    void AnswersWaiting(QPrivateSignal);
+
 private:
     struct Shared;
     class TaskReply;

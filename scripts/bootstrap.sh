@@ -19,7 +19,8 @@ set -eu
 # The static Qt of the disc's browser (scripts/buildqt.sh linux), built from Debian's source:
 # ninja-build; the X11 platform's xcb, xkbcommon and FreeType headers; libdbus-1-dev and
 # libatspi2.0-dev (one header) for the screen readers' bridge, which opens libdbus at run time;
-# lld, which lays out the browser's start-up code first.
+# lld, which lays out the browser's start-up code first; valgrind, with whose lackey
+# tools/bundle/makestartuporder.sh lists what a start uses.
 # The Windows programs: Debian's MinGW-w64 with POSIX threads, which Qt 6 needs; nasm for
 # libjpeg-turbo's SIMD code; Wine runs the Windows tests and the Windows browser under Xvfb.
 packages="
@@ -29,7 +30,7 @@ packages="
   libjpeg62-turbo-dev
   libgtest-dev googletest libbenchmark-dev
   xvfb xdotool x11-utils libx11-dev libxtst-dev
-  fonts-dejavu-core fontconfig
+  fonts-dejavu-core fontconfig fonttools
   bc
   xorriso
   desktop-file-utils appstream man-db
@@ -37,7 +38,7 @@ packages="
   qt6-base-private-dev
   at-spi2-core python3-pyatspi dbus python3
   clang libclang-rt-14-dev
-  ninja-build lld
+  ninja-build lld valgrind
   libxcb1-dev libx11-xcb-dev libxcb-icccm4-dev libxcb-image0-dev libxcb-keysyms1-dev
   libxcb-randr0-dev libxcb-render-util0-dev libxcb-render0-dev libxcb-shape0-dev
   libxcb-shm0-dev libxcb-sync-dev libxcb-xfixes0-dev libxcb-xinerama0-dev libxcb-xkb-dev

@@ -119,7 +119,9 @@ end=$(date +%s)
     echo "options=$options"
     echo "seconds=$((end - start))"
     echo "jobs=$jobs"
-    echo "cpu=$(times | sed -n 2p)"
+    # The processor time of everything the script ran (its children's user and system time,
+    # in clock ticks of a hundredth of a second).
+    echo "cpu_seconds=$(awk '{ printf "%.0f", ($16 + $17) / 100 }' /proc/$$/stat)"
 } >"$prefix/BUILD-INFO"
 mkdir -p "$prefix/share/doc/$package"
 cp "$source_dir/debian/copyright" "$prefix/share/doc/$package/copyright"

@@ -7,7 +7,8 @@
 #    reports to files, and any file there is a failure.
 # 2. The threaded parts built with ThreadSanitizer in build-tsan: the disc worker, the preview
 #    decoder, the catalogue's load and the disc's resolver, the screenshot window and the main
-#    window's tests that drive them. Any report fails the run.
+#    window's tests that drive them. Any report fails the run, and so does a race planted for
+#    the purpose (tests/support/tsancanary.cpp) that goes unreported.
 # 3. Each libFuzzer target (clang) in build-fuzz, for FUZZ_SECONDS (60) on its seeds in
 #    fuzz/seeds/; a crash, a broken invariant, a sanitizer report, a hang or running out of
 #    memory fails the run. The same seed each time, so a failure repeats; what a run finds new
@@ -22,9 +23,17 @@ failed=""
 
 # --- The suite under the sanitizers ---------------------------------------------------------
 # -O1 with line tables only: quick to build, and the reports still name file and line.
+# The disc's bundle is the release build's (its browsers are built without the sanitizers
+# whoever builds them): the tests that need it take a copy, and the Windows programs' tests are
+# left to that build.
+bundle=$top/build/lib/discbrowser/disc-bundle
+[ -f "$bundle/discbrowser/discbrowser" ] || {
+    echo "check: no disc bundle in $bundle: build the release build's disc-bundle target first" >&2
+    exit 1
+}
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
-    -DDISCBROWSER_SANITIZE=ON -DDISCBROWSER_BENCH=OFF
-nice -n 10 cmake --build build-asan -j2
+    -DDISCBROWSER_SANITIZE=ON -DDISCBROWSER_BENCH=OFF -DDISCBROWSER_PREBUILT_BUNDLE="$bundle"
+nice -n 10 cmake --build build-asan -j2 --target all disc-bundle
 
 logs=$top/build-asan/sanitizer-reports
 rm -rf "$logs"
@@ -51,18 +60,19 @@ done
 tsan_tests="discworker_test previewdecoder_test tform2_test discchoice_test catalogue_tests"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
     "-DCMAKE_CXX_FLAGS=-fsanitize=thread" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread" \
-    -DDISCBROWSER_BENCH=OFF
+    -DDISCBROWSER_BENCH=OFF -DDISCBROWSER_PREBUILT_BUNDLE="$bundle"
 # The build runs tools of its own (the artwork's baker) that Qt's thread pool serves: their
 # reports are Qt's, not the program's, and would stop the build.
 # shellcheck disable=SC2086
-TSAN_OPTIONS=report_bugs=0 nice -n 10 cmake --build build-tsan -j2 --target $tsan_tests
+TSAN_OPTIONS=report_bugs=0 nice -n 10 cmake --build build-tsan -j2 --target $tsan_tests tsan_canary
 tsan_logs=$top/build-tsan/tsan-reports
 rm -rf "$tsan_logs"
 mkdir -p "$tsan_logs"
-# Qt's own libraries are not built with it, and the locks of its thread pool are not seen: the
+# Qt's own libraries are not built with it, and the locks of its own threads are not seen: the
 # suppressions name those alone (scripts/tsan.supp).
+tsan_options="suppressions=$top/scripts/tsan.supp second_deadlock_stack=1"
 tsan_regex="^($(echo $tsan_tests | sed 's/ /|/g'))$|^(Catalogue|DiscPath|DiscRoot|DiscChoice)"
-if TSAN_OPTIONS="log_path=$tsan_logs/tsan suppressions=$top/scripts/tsan.supp second_deadlock_stack=1" \
+if TSAN_OPTIONS="log_path=$tsan_logs/tsan $tsan_options" \
     ctest --test-dir build-tsan --output-on-failure -R "$tsan_regex"; then
     :
 else
@@ -74,6 +84,19 @@ for report in "$tsan_logs"/*; do
     cat "$report" >&2
     failed="$failed thread-sanitizer-report"
 done
+# The planted race, under the same suppressions, must be reported, naming its own source: else
+# the suppressions hide races of the project's own, and the clean run above proves nothing.
+canary_logs=$top/build-tsan/tsan-canary
+rm -rf "$canary_logs"
+mkdir -p "$canary_logs"
+TSAN_OPTIONS="log_path=$canary_logs/tsan $tsan_options" build-tsan/tests/tsan_canary \
+    >"$canary_logs/output" 2>&1 || :
+if grep -q 'tsancanary\.cpp' "$canary_logs"/tsan.* 2>/dev/null; then
+    echo "check: ThreadSanitizer reports the planted race (tests/support/tsancanary.cpp)"
+else
+    echo "check: ThreadSanitizer did not report the planted race: the suppressions hide it" >&2
+    failed="$failed thread-sanitizer-canary"
+fi
 
 # --- The fuzz targets -----------------------------------------------------------------------
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release -DDISCBROWSER_FUZZ=ON \

@@ -5,6 +5,7 @@
 #include "catalogue/disc.h"
 #include "catalogue/discpath.h"
 #include "catalogue/menu.h"
+#include "catalogue/textdecoding.h"
 #include "platform/jpegdecoder.h"
 #include "tools/slotfont.h"
 
@@ -56,6 +57,9 @@ const std::vector<Rule> kRules = {
     {"missing-folder", Severity::Error, "An item's folder is missing."},
     {"bad-picture", Severity::Error,
      "A picture is no JPEG picture the browser can decode, or too large to decode."},
+    {"autorun-missing", Severity::Error,
+     "The disc's autorun.inf names a program or icon that is not on the disc, so Windows "
+     "starts nothing."},
     {"letter-case", Severity::Warning, "A file or folder is found only under another letter case."},
     {"koi8-r", Severity::Warning,
      "A catalogue file reads as KOI8-R, which the browser shows as nonsense."},
@@ -154,6 +158,99 @@ Diagnostic MakeDiagnostic(std::string path, int line, std::string_view rule, std
 
 namespace {
 
+// An autorun.inf is a few lines; anything far larger is not one.
+constexpr std::size_t kAutorunInfBytes = 64 * 1024;
+
+// The text of an autorun.inf as UTF-8: Windows reads it as UTF-16 when it starts with that
+// byte-order mark, else in the system's code page, which for the discs this program is made
+// for is Windows-1251, as the catalogue's.
+std::string AutorunText(std::string_view bytes)
+{
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+        static_cast<unsigned char>(bytes[1]) == 0xFE) {
+        std::string out;
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+            char32_t c = static_cast<unsigned char>(bytes[i]) |
+                         static_cast<char32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+            if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size()) {
+                const char32_t low = static_cast<unsigned char>(bytes[i + 2]) |
+                                     static_cast<char32_t>(static_cast<unsigned char>(bytes[i + 3]))
+                                         << 8;
+                if (low >= 0xDC00 && low < 0xE000) {
+                    c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                    i += 2;
+                }
+            }
+            if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;
+            if (c < 0x80) {
+                out += static_cast<char>(c);
+            } else if (c < 0x800) {
+                out += static_cast<char>(0xC0 | (c >> 6));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                out += static_cast<char>(0xE0 | (c >> 12));
+                out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            } else {
+                out += static_cast<char>(0xF0 | (c >> 18));
+                out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+                out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+        return out;
+    }
+    std::string joined;
+    for (const std::string& line : catalogue::DecodeCatalogueLines(bytes))
+        joined += line + "\n";
+    return joined;
+}
+
+std::vector<std::string_view> SplitLines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        lines.push_back(line);
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+std::string_view Trimmed(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string_view Unquoted(std::string_view s)
+{
+    if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
+    return s;
+}
+
+// The program of a command line: the quoted name, or the name up to the first space.
+std::string_view FirstWord(std::string_view command)
+{
+    if (command.starts_with('"')) {
+        const size_t close = command.find('"', 1);
+        return command.substr(1, close == std::string_view::npos ? command.npos : close - 1);
+    }
+    return command.substr(0, command.find_first_of(" \t"));
+}
+
+bool IsNumber(std::string_view s)
+{
+    if (s.starts_with('-')) s.remove_prefix(1);
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 class Checker
 {
 public:
@@ -167,6 +264,7 @@ public:
 
     std::vector<Diagnostic> Run()
     {
+        CheckAutorunInf();
         const bool contentRead = CheckCatalogueFiles();
         if (contentRead) CheckContent();
         std::stable_sort(lineDiagnostics_.begin(), lineDiagnostics_.end(),
@@ -213,6 +311,73 @@ private:
     void AtFile(std::string path, int line, std::string_view rule, std::string message)
     {
         fileDiagnostics_.push_back(MakeDiagnostic(std::move(path), line, rule, std::move(message)));
+    }
+
+    // Windows' AutoPlay runs the program that autorun.inf at the disc's root names (open= or
+    // shellexecute=, in an [autorun] section, the one for this processor included) and shows the
+    // icon that icon= names: a name that is not on the disc leaves the disc dead on Windows.
+    // Names are relative to the disc's root, with backslashes, in any letter case, as Windows
+    // reads them.
+    void CheckAutorunInf()
+    {
+        const auto inf = disc_->Resolve(".\\autorun.inf");
+        if (inf.status != DiscPathStatus::Found && inf.status != DiscPathStatus::FoundOtherCase)
+            return;
+        std::string text;
+        try {
+            text = AutorunText(disc_->Read(inf, kAutorunInfBytes).View());
+        } catch (const catalogue::FileReadError& e) {
+            AtFile(inf.relative, 0, "autorun-missing",
+                   std::string("Windows cannot read it: ") + e.what());
+            return;
+        }
+        bool inAutorun = false;
+        int number = 0;
+        for (std::string_view line : SplitLines(text)) {
+            ++number;
+            line = Trimmed(line);
+            if (line.starts_with('[')) {
+                const std::string section = catalogue::FoldCase(line);
+                inAutorun = section == "[autorun]" || section.starts_with("[autorun.");
+                continue;
+            }
+            const size_t equals = line.find('=');
+            if (!inAutorun || equals == std::string_view::npos) continue;
+            const std::string key = catalogue::FoldCase(Trimmed(line.substr(0, equals)));
+            std::string_view value = Trimmed(line.substr(equals + 1));
+            if (key == "open" || key == "shellexecute") {
+                value = FirstWord(value);
+            } else if (key == "icon") {
+                // "file,index": the index of the icon in the file.
+                if (const size_t comma = value.rfind(','); comma != std::string_view::npos &&
+                                                           IsNumber(Trimmed(value.substr(comma + 1))))
+                    value = Trimmed(value.substr(0, comma));
+                value = Unquoted(value);
+            } else {
+                continue;
+            }
+            if (value.empty()) continue;
+            std::string windowsPath(value);
+            if (!windowsPath.starts_with(".\\") && !windowsPath.starts_with('\\'))
+                windowsPath = ".\\" + windowsPath;
+            else if (windowsPath.starts_with('\\'))
+                windowsPath = "." + windowsPath;
+            const auto target = disc_->Resolve(windowsPath);
+            if (target.status == DiscPathStatus::Found ||
+                target.status == DiscPathStatus::FoundOtherCase) {
+                if (target.kind != catalogue::DiscEntryKind::File)
+                    AtFile(inf.relative, number, "autorun-missing",
+                           key + "= names " + Quoted(value) + ", which is " + WhatItIs(target) +
+                               ", not a file: Windows starts nothing");
+                continue;
+            }
+            AtFile(inf.relative, number, "autorun-missing",
+                   key + "= names " + Quoted(value) +
+                       (target.status == DiscPathStatus::OutsideDisc
+                            ? ", which lies off the disc"
+                            : ", which is not on the disc") +
+                       ": Windows starts nothing");
+        }
     }
 
     // Reads one catalogue file for the file-level checks; nothing when it cannot be read.

@@ -96,10 +96,15 @@ std::size_t Utf16Length(std::string_view utf8)
     return units;
 }
 
-DiscLayout PlanLayout(const fs::path& discDir, const fs::path& bundleDir)
+DiscLayout PlanLayout(const fs::path& discDir, const fs::path& bundleDir,
+                      std::vector<ImageEntry> generated)
 {
     DiscLayout layout;
     layout.bundle = ListFolder(bundleDir);
+    for (ImageEntry& e : generated)
+        layout.bundle.push_back(std::move(e));
+    std::sort(layout.bundle.begin(), layout.bundle.end(),
+              [](const auto& a, const auto& b) { return a.name < b.name; });
     std::map<std::string, std::string> bundleNames; // folded, as in the bundle
     for (const auto& e : layout.bundle)
         bundleNames.emplace(catalogue::FoldCase(e.name), e.name);
@@ -198,6 +203,32 @@ std::vector<std::string> XorrisoArguments(const DiscLayout& layout, const Xorris
     // Writes and ends, without loading the new image back as -commit would.
     command({"-end"});
     return args;
+}
+
+std::string AutorunInf(std::string_view label)
+{
+    std::string path(kWindowsBrowser);
+    std::replace(path.begin(), path.end(), '/', '\\');
+    const std::string text = "[autorun]\r\nopen=" + path + "\r\nicon=" + path + ",0\r\nlabel=" +
+                             std::string(label) +
+                             "\r\naction=Открыть каталог диска\r\n";
+    std::string out = "\xFF\xFE";
+    const auto unit = [&out](char32_t u) {
+        out += static_cast<char>(u & 0xFF);
+        out += static_cast<char>((u >> 8) & 0xFF);
+    };
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = catalogue::Utf8SequenceLength(text, i);
+        const char32_t c = n ? catalogue::Utf8CodePoint(text, i, n) : U'\uFFFD';
+        i += n ? n : 1;
+        if (c >= 0x10000) {
+            unit(0xD800 + ((c - 0x10000) >> 10));
+            unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            unit(c);
+        }
+    }
+    return out;
 }
 
 } // namespace tools

@@ -43,10 +43,22 @@ struct DiscLayout
     std::vector<Diagnostic> replaced; // one warning per author's entry left out
 };
 
-// Lists both folders. An author's entry is replaced by a bundle entry of the same name in any
-// letter case (as catalogue::FoldCase folds it), because the browser's lookup would take
-// either. Throws std::filesystem::filesystem_error when a folder cannot be listed.
-DiscLayout PlanLayout(const std::filesystem::path& discDir, const std::filesystem::path& bundleDir);
+// Lists both folders; `generated` are entries made for this image alone (autorun.inf), which
+// count as the bundle's. An author's entry is replaced by a bundle entry of the same name in
+// any letter case (as catalogue::FoldCase folds it), because the browser's lookup, and
+// Windows, would take either. Throws std::filesystem::filesystem_error when a folder cannot be
+// listed.
+DiscLayout PlanLayout(const std::filesystem::path& discDir, const std::filesystem::path& bundleDir,
+                      std::vector<ImageEntry> generated = {});
+
+// The Windows browser, as the bundle carries it and autorun.inf names it.
+inline constexpr std::string_view kWindowsBrowser = "discbrowser/discbrowser.exe";
+
+// The autorun.inf that Windows' AutoPlay reads at the disc's root: it offers to run the Windows
+// browser, shows the browser's icon for the disc and names the disc `label`. In UTF-16 with its
+// byte-order mark, which Windows reads whatever its code page, so that a label in any script
+// shows as written.
+std::string AutorunInf(std::string_view label);
 
 // The warnings for one folder's names: each too long for Joliet, and each differing from an
 // earlier one only in letter case. `folder` is relative to the disc root ("" for the root).

@@ -35,8 +35,9 @@ constexpr const char* kUsage =
     "       mkdisc --help | --version\n"
     "\n"
     "Writes the disc in DISC_DIR as the ISO 9660 image IMAGE, with Rock Ridge and Joliet,\n"
-    "and the browser's bundle (autorun and the discbrowser folder) on its root. The disc is\n"
-    "first checked as disccheck checks it; with an error on it no image is written.\n"
+    "and the browser's bundle on its root: autorun, autorun.inf and the discbrowser folder,\n"
+    "with the browser for Linux and for Windows. The disc is first checked as disccheck\n"
+    "checks it; with an error on it no image is written.\n"
     "\n"
     "  --label LABEL  the volume label, at most 32 bytes (default: DISC_DIR's name in\n"
     "                 capitals, every character outside A-Z, 0-9 and _ turned to _)\n"
@@ -341,13 +342,53 @@ void CheckBundle(const fs::path& bundle)
     else if (!fs::is_directory(bundle, ec))
         problem = "not a folder";
     else
-        for (const auto& [relative, folder] : {std::pair<std::string, bool>{"autorun", false},
-                                               {"discbrowser", true},
-                                               {"discbrowser/discbrowser", false}})
+        for (const auto& [relative, folder] :
+             {std::pair<std::string, bool>{"autorun", false},
+              {"discbrowser", true},
+              {"discbrowser/discbrowser", false},
+              {std::string(tools::kWindowsBrowser), false}})
             if (problem = BundleEntryProblem(bundle, relative, folder); !problem.empty()) break;
     if (!problem.empty())
         throw Failure("no browser bundle at " + bundle.string() + " (" + problem + ")");
 }
+
+// A temporary folder for the files made for one image, gone with the run.
+class GeneratedFolder
+{
+public:
+    GeneratedFolder()
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = (fs::path(tmp && *tmp ? tmp : "/tmp") / "mkdisc.XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw Failure("cannot make a temporary folder: " + std::string(std::strerror(errno)));
+        folder_ = pattern;
+    }
+    ~GeneratedFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+    GeneratedFolder(const GeneratedFolder&) = delete;
+    GeneratedFolder& operator=(const GeneratedFolder&) = delete;
+
+    fs::path Write(const std::string& name, const std::string& bytes) const
+    {
+        const fs::path path = folder_ / name;
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        const bool written = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        if (f && std::fclose(f) != 0) return Fail(path);
+        if (!written) return Fail(path);
+        return path;
+    }
+
+private:
+    [[noreturn]] static fs::path Fail(const fs::path& path)
+    {
+        throw Failure("cannot write " + path.string() + ": " + std::strerror(errno));
+    }
+    fs::path folder_;
+};
 
 bool IsInside(const fs::path& path, const fs::path& folder)
 {
@@ -415,7 +456,11 @@ int Run(const Options& o)
     CheckBundle(bundle);
     PendingImage pending(o.image);
 
-    const auto totals = tools::PrintReport(tools::CheckDisc(o.disc, tools::CheckPicture), stderr);
+    // The image gets an autorun.inf of its own, which names the bundle's Windows browser: what
+    // an autorun.inf of the author's names is of no account here.
+    auto diagnostics = tools::CheckDisc(o.disc, tools::CheckPicture);
+    std::erase_if(diagnostics, [](const tools::Diagnostic& d) { return d.rule == "autorun-missing"; });
+    const auto totals = tools::PrintReport(diagnostics, stderr);
     if (totals.errors > 0) {
         const std::string errors = tools::CountOf(totals.errors, "error");
         if (!o.force)
@@ -423,14 +468,19 @@ int Run(const Options& o)
         std::fprintf(stderr, "mkdisc: --force: writing the image despite %s\n", errors.c_str());
     }
 
-    const tools::DiscLayout layout = tools::PlanLayout(o.disc, bundle);
-    Warn(layout.replaced);
-    Warn(tools::CheckNames(layout));
-
     tools::XorrisoRequest request;
     request.output = pending.Path();
     request.volumeId =
         o.label ? *o.label : tools::DefaultVolumeId(fs::canonical(o.disc).filename().string());
+    // What Windows' AutoPlay reads, written for this image alone.
+    const GeneratedFolder generated;
+    const fs::path autorunInf = generated.Write("autorun.inf", tools::AutorunInf(request.volumeId));
+
+    const tools::DiscLayout layout =
+        tools::PlanLayout(o.disc, bundle, {{"autorun.inf", autorunInf}});
+    Warn(layout.replaced);
+    Warn(tools::CheckNames(layout));
+
     request.showProgress = isatty(STDERR_FILENO) == 1;
     const int status = RunProgram(*xorriso, tools::XorrisoArguments(layout, request));
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)

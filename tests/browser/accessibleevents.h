@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 #include <QObject>
+#include <QStringList>
 #include <vector>
 
 namespace testsupport {
@@ -17,6 +18,7 @@ public:
         QAccessible::Event type;
         QObject* object;
         int child;
+        QString inserted; // of a text's change, the text it now holds there
     };
 
     AccessibleEvents()
@@ -42,6 +44,22 @@ public:
             n += e.type == type && e.object == object;
         return n;
     }
+    // The children named by each event of `type` sent for `object`, in order.
+    QList<int> Children(QAccessible::Event type, const QObject* object) const
+    {
+        QList<int> children;
+        for (const Event& e : Recorded())
+            if (e.type == type && e.object == object) children << e.child;
+        return children;
+    }
+    // The texts that `object` was told to hold, each change's new text, in order.
+    QStringList TextsTold(const QObject* object) const
+    {
+        QStringList texts;
+        for (const Event& e : Recorded())
+            if (e.type == QAccessible::TextUpdated && e.object == object) texts << e.inserted;
+        return texts;
+    }
 
 private:
     static std::vector<Event>& Recorded()
@@ -51,7 +69,10 @@ private:
     }
     static void Record(QAccessibleEvent* event)
     {
-        Recorded().push_back({event->type(), event->object(), event->child()});
+        QString inserted;
+        if (event->type() == QAccessible::TextUpdated)
+            inserted = static_cast<QAccessibleTextUpdateEvent*>(event)->textInserted();
+        Recorded().push_back({event->type(), event->object(), event->child(), inserted});
     }
 
     QAccessible::UpdateHandler previous_ = nullptr;

@@ -4,6 +4,7 @@
 #include "tests/browser/accessibleevents.h"
 #include "tests/browser/windowfixture.h"
 #include "tests/support/charsets.h"
+#include "tests/support/jpegbytes.h"
 
 #include <QAccessible>
 #include <QScreen>
@@ -93,6 +94,7 @@ private slots:
     void screenReaderListHasEveryTitle();
     void screenReaderSeesTheSelectionMove();
     void screenReaderHearsTheSelectionMove();
+    void screenReaderHearsOnlyWhatTheActivationShows();
 };
 
 void TForm1Test::frameIsFixedBorderlessAt110x105()
@@ -644,8 +646,66 @@ void TForm1Test::screenReaderHearsTheSelectionMove()
     w.Key(Qt::Key_Left);    // moves nothing
     w.form->ppunktClick(2); // section 1's second sub-item: category 2
     QTRY_COMPARE(events.LastChild(QAccessible::Focus, w.Grid()), 0);
-    QTest::qWait(50);
-    QCOMPARE(events.Count(QAccessible::Focus, w.Grid()), told + 2);
+    // One key more, whose news comes after anything still to be told of those before.
+    w.Key(Qt::Key_Down);
+    QTRY_COMPARE(events.LastChild(QAccessible::Focus, w.Grid()), 1);
+    QCOMPARE(events.Count(QAccessible::Focus, w.Grid()), told + 3);
+}
+
+void TForm1Test::screenReaderHearsOnlyWhatTheActivationShows()
+{
+    // On the accessibility bus only, as above.
+    if (!qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
+        QSKIP("no accessibility bus: see tform1_test_accessibility_bus");
+    QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
+    // Category 1's 30 titles, and section 7's category 16 with 40 items, each with a
+    // description of its own; the last of category 16 has its pictures.
+    Window w(30, [](const TempDisc& d) {
+        std::string titles, tools;
+        const auto two = [](int i) { return std::to_string(100 + i).substr(1); };
+        for (int i = 1; i <= 30; ++i)
+            titles += "1@Title " + two(i) + "@f" + two(i) + "@About title " + two(i) + "\n";
+        for (int i = 1; i <= 40; ++i)
+            tools += "G@Tool " + two(i) + "@t" + two(i) + "@About tool " + two(i) + "\n";
+        d.Write("DB/dbjava.mob", titles);
+        d.Write("DB/dbsoft.mob", tools);
+        const std::string red = testsupport::JpegBytes(64, 48, [](int, int, std::uint8_t* rgb) {
+            rgb[0] = 200;
+            rgb[1] = rgb[2] = 40;
+        });
+        d.Write("Data/Soft/t40/Resize of foto.jpg", red);
+        d.Write("Data/Soft/t40/foto.jpg", red);
+    });
+    testsupport::ScreenshotWatcher screenshots(*w.form, w.reporter);
+    w.form->activateWindow();
+    QTRY_VERIFY(QGuiApplication::focusWindow() == w.form->windowHandle());
+
+    // The user goes to section 7, to the end of its list, and opens the last tool's picture.
+    w.PressSection(7);
+    w.Key(Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(w.c().LabelAbout->text(), QStringLiteral("About tool 40"));
+    testsupport::AccessibleEvents events;
+    QTest::mouseClick(w.c().ImageShot, Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
+    w.SettleScreenshot();
+    QCOMPARE(screenshots.pictures.size(), 1);
+    // Closed, the focus back: the activation shows category 1 from its first title.
+    w.form->activateWindow();
+    QTRY_COMPARE(w.Slot(1)->text(), QStringLiteral("Title 01"));
+    w.SettlePicture();
+    QTRY_COMPARE(events.LastChild(QAccessible::Focus, w.Grid()), 0);
+    // One key more, whose news comes after all the activation's.
+    w.Key(Qt::Key_Down);
+    QTRY_COMPARE(events.LastChild(QAccessible::Focus, w.Grid()), 1);
+
+    // The description pane told the first title's description and then the second's, and no
+    // other: not those of the tools the list passed through on its way to category 1 (a list
+    // filled three times over told it tool 30's and tool 01's, which nobody was shown). And the
+    // list told its new first item once.
+    QCOMPARE(events.TextsTold(w.c().LabelAbout),
+             QStringList({QStringLiteral("About title 01"), QStringLiteral("About title 02")}));
+    QList<int> itemsTold = events.Children(QAccessible::Focus, w.Grid());
+    itemsTold.removeAll(-1); // the list itself, as the focus came back to the window
+    QCOMPARE(itemsTold, QList<int>({0, 1}));
 }
 
 QTEST_MAIN(TForm1Test)

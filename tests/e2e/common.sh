@@ -179,7 +179,12 @@ start_xvfb()
 # A child that has exited stays a zombie until waited for, and kill -0 still reaches a zombie.
 app_gone() { [ ! -r "/proc/$app_pid/stat" ] || [ "$(cut -d' ' -f3 "/proc/$app_pid/stat")" = Z ]; }
 
-# start_app FOLDER COMMAND...: runs COMMAND in FOLDER, its output in $tmp/app.log.
+# A window of the program's on the screen: its main window or an error box, both named after it.
+program_window_shown() { xdo search --onlyvisible --name '^discbrowser$' >/dev/null 2>&1; }
+shown_or_gone() { program_window_shown || app_gone; }
+
+# start_app FOLDER COMMAND...: runs COMMAND in FOLDER, its output in $tmp/app.log, and returns
+# once a window of the program shows, or the program has ended.
 start_app()
 {
     folder=$1
@@ -191,7 +196,7 @@ start_app()
         # Now and then, with other tests' X servers starting and stopping beside ours, a client
         # is turned away at connection; the program then ends at once. That says nothing about
         # the program: try again, and say so.
-        sleep 0.3
+        wait_for "the program to show a window or end" shown_or_gone
         if app_gone && grep -q 'could not connect to display' "$tmp/app.log" && [ "$tries" -lt 2 ]; then
             wait "$app_pid" 2>/dev/null
             tries=$((tries + 1))
@@ -237,20 +242,26 @@ differs()
 }
 same_as() { [ "$(differs "$1")" -eq 0 ]; }
 
-# take_reference DISCBROWSER DISC: the window of DISCBROWSER on DISC once it has settled, in
-# $tmp/reference.png; in the environment start_bare gives, so that the lists sort alike.
+# The preview frame holds more than its own teal: the selected item's picture, or the notice
+# that it has none. Both come once the disc has answered for the picture.
+preview_answered()
+{
+    [ "$(count "$ImageShot_X,$ImageShot_Y,$ImageShot_w,$ImageShot_h" "0,158,172" 8)" -lt \
+        $((ImageShot_w * ImageShot_h)) ]
+}
+
+# take_reference DISCBROWSER DISC: the window of DISCBROWSER on DISC once it shows all it will,
+# its list filled and the first title's picture answered, in $tmp/reference.png; in the
+# environment start_bare gives, so that the lists sort alike.
 take_reference()
 {
     start_bare "$2" show "$1"
     wait_window
     expect "the reference window lists its first title" slot_is_selected 1
-    settled()
-    {
-        timeout "$STEP" "$XSHOT" --save "$tmp/reference.png" >/dev/null || return 1
-        sleep 0.3
-        same_as "$tmp/reference.png"
-    }
-    wait_for "the reference window to settle" settled
+    expect "the reference window shows the first title's preview, or says it has none" \
+        preview_answered
+    timeout "$STEP" "$XSHOT" --save "$tmp/reference.png" >/dev/null ||
+        die "cannot save the reference window"
     cp "$tmp/reference.png" "$OUT/reference.png"
     close_app
 }
@@ -303,9 +314,9 @@ start_bare()
     fi
     # The variables of $BARE_KEEP pass too: the desktop's session bus, say.
     kept=""
-    for name in ${BARE_KEEP:-}; do
-        eval "value=\${$name:-}"
-        [ -n "$value" ] && kept="$kept $name=$value"
+    for keep in ${BARE_KEEP:-}; do
+        eval "value=\${$keep:-}"
+        [ -n "$value" ] && kept="$kept $keep=$value"
     done
     # shellcheck disable=SC2086
     start_app "$folder" env -i DISPLAY="$DISPLAY" HOME="$HOME" PATH="${BARE_PATH:-/usr/bin:/bin}" \

@@ -103,10 +103,6 @@ drag()
         mouseup 1 || die "xdotool could not drag from $1,$2"
 }
 
-# What the program does in its own time after an event that must change nothing: a settled
-# pause before the check.
-settle() { sleep 0.5; }
-
 # Section K's marker lit: the blue light in its socket (the lit marker punktKa's picture, 5
 # pixels in), where the unlit one is white and grey.
 marker_lit()
@@ -269,24 +265,43 @@ check "sub-item bar filled with amber" \
 check "slot 5 not selected at start" slot_not_selected 5
 
 # Only the top band drags the window. A press that no control takes on the working area (the
-# left column's background, the list frame beside a title) moves nothing.
+# left column's background, the list frame beside a title) moves nothing. The window would move
+# as the program takes the drag's events, so once it has shown what the pointer's next move
+# does (section 3 lit under it, then put out over the background), it has taken the drag, and
+# where the window stands is where the drag left it.
 drag $((WIN_X + 400)) $((WIN_Y + 60)) 60 40
 expect "a drag by the top band moves the window by as much" window_at $((WIN_X + 60)) $((WIN_Y + 40))
 drag $((WIN_X + 460)) $((WIN_Y + 100)) -60 -40
 expect "and a drag back puts it back" window_at "$WIN_X" "$WIN_Y"
-for at in "150 350" "420 300"; do
-    drag $((P1_X + ${at% *})) $((P1_Y + ${at#* })) 60 40
-    settle
-    check "a drag from $at on the working area moves nothing" window_at "$WIN_X" "$WIN_Y"
-done
+drag $((P1_X + 150)) $((P1_Y + 350)) 60 40
+move_to "$(section_x 3)" "$(section_y 3)"
+expect "after a drag on the left column's background, section 3 lit under the pointer (where it is while the window stays)" \
+    marker_lit 3
+check "the drag on the left column's background moved nothing" window_at "$WIN_X" "$WIN_Y"
+drag $((P1_X + 420)) $((P1_Y + 300)) 60 40
+move_to $((P1_X + 150)) $((P1_Y + 350))
+expect "after a drag on the list frame, section 3 dark with the pointer over the background (where it is while the window stays)" \
+    marker_unlit 3
+check "the drag on the list frame beside a title moved nothing" window_at "$WIN_X" "$WIN_Y"
 
 # A section's highlight stays while the pointer goes on over the list, the sub-item bar and the
 # frames, and goes when it next comes over a background picture; the current section's stays.
+# After each move a key moves the list's mark: once the mark has moved, the program has taken
+# the move before it, and the highlight shows what the move left.
 move_to "$(section_x 3)" "$(section_y 3)"
 expect "section 3 lit under the pointer" marker_lit 3
+focus_main
+key=Down
 for at in "202 183" "420 300" "750 28" "187 250"; do
     move_to $((P1_X + ${at% *})) $((P1_Y + ${at#* }))
-    settle
+    xdo key "$key" || die "xdotool could not press $key"
+    if [ "$key" = Down ]; then
+        expect "slot 2 selected after Down" slot_is_selected 2
+        key=Up
+    else
+        expect "slot 1 selected after Up" slot_is_selected 1
+        key=Down
+    fi
     check "section 3 still lit with the pointer at $at (list, frame, bar, frame's pen)" marker_lit 3
 done
 move_to $((P1_X + 150)) $((P1_Y + 350))
@@ -408,21 +423,34 @@ transient_for_main()
 check "the screenshot window is transient for the main window" transient_for_main
 
 # Going to another program and back is no activation: the window keeps the picture it shows,
-# though the file has since changed on the disc.
+# though the file has since changed on the disc. The user stays in the other program a moment:
+# Qt takes a focus that comes back within 100 ms for one that never left (its xcb platform's
+# focus-in delay), and the program could not tell such a return from none. The other program's
+# window lies over a corner of the picture; once it has gone, what it covered shows again when
+# the screenshot window paints it, which it does after taking the focus's return: then it
+# shows the picture it holds.
 cp "$java/folder01/foto.jpg" "$tmp/foto-blue.jpg" || die "cannot keep the blue picture"
 write_jpeg 320 240 30 200 30 "$java/folder01/foto.jpg"
-xmessage -geometry +600+0 "another program" >/dev/null 2>&1 &
+xmessage -geometry +0+0 "another program" >/dev/null 2>&1 &
 other_pid=$!
 other=$(xdo search --sync --onlyvisible --name '^xmessage$' | head -n 1)
 [ -n "$other" ] || die "xmessage's window did not appear"
 xdo windowfocus --sync "$other" || die "xdotool could not focus xmessage"
-settle
+covered() { [ "$(count 0,0,320,240 "$BLUE" "$JPEG_TOL")" -lt $((320 * 240)) ]; }
+expect "xmessage's window over the picture's corner" covered
+sleep 0.3 # the user's stay in the other program, longer than Qt's 100 ms
 xdo windowfocus --sync "$shot_win" || die "xdotool could not focus the screenshot window"
-settle
-check "back from another program, the screenshot window still shows the blue picture" \
-    blue_at_corner
 kill "$other_pid" 2>/dev/null
 wait "$other_pid" 2>/dev/null
+# Blue or green, the picture before or after the change, and nothing of xmessage's left.
+painted_again()
+{
+    [ $(($(count 0,0,320,240 "$BLUE" "$JPEG_TOL") + $(count 0,0,320,240 "$GREEN" "$JPEG_TOL"))) \
+        -eq $((320 * 240)) ]
+}
+expect "the screenshot window painted again where xmessage was" painted_again
+check "back from another program, the screenshot window still shows the blue picture" \
+    blue_at_corner
 cp "$tmp/foto-blue.jpg" "$java/folder01/foto.jpg" || die "cannot put the blue picture back"
 
 # Escape closes it, and the main window stays.
@@ -508,7 +536,10 @@ cut_preview()
         at_least "$(count "$(rect $((PIC_X + 34)) $((PIC_Y + 18)) 12 12)" "128,128,128" 12)" 130
 }
 expect "title 02's cut preview shows its red block, and grey below" cut_preview
-settle
+# A box would have come with the preview, and would take the window's input: the window still
+# answers the pointer when it has none.
+move_to "$(section_x 3)" "$(section_y 3)"
+expect "the window answers the pointer: section 3 lit under it" marker_lit 3
 check "no error box for the cut preview" [ "$(windows)" -eq 1 ]
 shot 11-cut-preview
 close_app

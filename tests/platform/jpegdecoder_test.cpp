@@ -565,21 +565,16 @@ TEST(ScanCap, RefusesBeforeReadingThePictureDataPastTheCap)
     }
 }
 
-// ---------------------------------------------------------------------------------------------
-// Outside pictures, from JPEG_CORPORA_DIR when it is there.
-
-const std::filesystem::path kCorpora = JPEG_CORPORA_DIR;
-
-// The legal picture that made the cap: 8192 x 8192 grey, exactly at the size cap, 694 scans.
+// The legal picture that made the cap, as the build makes it (tests/support/makescanbomb.cpp):
+// 8192 x 8192 grey, exactly at the size cap, 694 scans, which libjpeg takes seconds to work
+// through. Refused as its 65th scan begins, whole and as a preview.
 TEST(ScanCap, RefusesTheLargePictureWithSixHundredNinetyFourScans)
 {
-    const auto path = kCorpora / "progressive-694-scans.jpg";
-    if (!std::filesystem::exists(path)) {
-        // In CI the corpora are part of the run: missing, they fail it rather than skip.
-        if (std::getenv("CI") && std::string(std::getenv("CI")) == "true")
-            FAIL() << path << " is missing";
-        GTEST_SKIP() << path << " is missing";
-    }
+    const std::filesystem::path path = SCAN_BOMB;
+    ASSERT_TRUE(std::filesystem::exists(path)) << path << " is made by the build (scan-bomb)";
+    const std::vector<std::uint8_t> bytes = FileBytes(path);
+    ASSERT_LT(NthScanOffset(bytes, 693), bytes.size()) << "fewer than 694 scans";
+    EXPECT_EQ(NthScanOffset(bytes, 694), bytes.size()) << "more than 694 scans";
     const platform::JpegHeader header = HeaderOfFile(path);
     EXPECT_EQ(header.width, 8192);
     EXPECT_EQ(header.height, 8192);
@@ -588,6 +583,11 @@ TEST(ScanCap, RefusesTheLargePictureWithSixHundredNinetyFourScans)
     EXPECT_TRUE(ThrowsSaying([&] { DecodeFileScaled(path, 292, 217); }, "too many scans", prefix));
     EXPECT_TRUE(ThrowsSaying([&] { DecodeFile(path); }, "too many scans", prefix));
 }
+
+// ---------------------------------------------------------------------------------------------
+// Outside pictures, from JPEG_CORPORA_DIR when it is there.
+
+const std::filesystem::path kCorpora = JPEG_CORPORA_DIR;
 
 // What a decode gave: a picture of the size the header promised, or an error worth showing.
 testing::AssertionResult PictureOrClearError(const std::function<DecodedPicture()>& decode,

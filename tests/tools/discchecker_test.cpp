@@ -326,3 +326,69 @@ TEST(DiscCheckerTest, PicturesAreNotMissedWhereTheListIsWide)
     EXPECT_EQ(Check(disc), (std::vector<std::string>{
                                "Data/other/Resize of foto.jpg: error: damaged [bad-picture]"}));
 }
+
+namespace {
+
+// Text as UTF-16 with its byte-order mark, as Windows writes a Unicode autorun.inf.
+std::string Utf16WithMark(std::u16string_view text)
+{
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
+} // namespace
+
+// Windows' AutoPlay runs the program autorun.inf names and shows its icon: whatever it names
+// must be on the disc, found in any letter case as Windows finds it, or the disc starts nothing.
+TEST(DiscCheckerTest, WhatAutorunInfNamesIsOnTheDisc)
+{
+    struct AutorunCase
+    {
+        const char* name;
+        std::string inf;
+        std::vector<std::string> reported;
+    };
+    const AutorunCase cases[] = {
+        {"as mkdisc writes it, in UTF-16",
+         Utf16WithMark(u"[autorun]\r\nopen=discbrowser\\discbrowser.exe\r\n"
+                       u"icon=discbrowser\\discbrowser.exe,0\r\nlabel=Мобильный диск\r\n"
+                       u"action=Открыть каталог диска\r\n"),
+         {}},
+        {"in other letter case, quoted, with arguments",
+         "[AutoRun]\r\nOPEN=\"DISCBROWSER\\DiscBrowser.EXE\" /disc\r\nIcon = \"discbrowser\\discbrowser.exe\"\r\n",
+         {}},
+        {"a program that is not there", "[autorun]\nopen=setup.exe\n",
+         {"autorun.inf:2: error: open= names 'setup.exe', which is not on the disc: Windows "
+          "starts nothing [autorun-missing]"}},
+        {"an icon that is not there, with its index",
+         "[autorun]\nopen=discbrowser\\discbrowser.exe\nicon=disc.ico,2\n",
+         {"autorun.inf:3: error: icon= names 'disc.ico', which is not on the disc: Windows "
+          "starts nothing [autorun-missing]"}},
+        {"a program off the disc", "[autorun]\nshellexecute=..\\x.exe\n",
+         {"autorun.inf:2: error: shellexecute= names '..\\x.exe', which lies off the disc: "
+          "Windows starts nothing [autorun-missing]"}},
+        {"a folder", "[autorun]\nopen=discbrowser\n",
+         {"autorun.inf:2: error: open= names 'discbrowser', which is a folder, not a file: "
+          "Windows starts nothing [autorun-missing]"}},
+        {"only the autorun sections count",
+         "[Content]\nopen=nothing.exe\n[autorun.amd64]\nopen=missing64.exe\n",
+         {"autorun.inf:4: error: open= names 'missing64.exe', which is not on the disc: "
+          "Windows starts nothing [autorun-missing]"}},
+    };
+    for (const AutorunCase& c : cases) {
+        TempDisc disc;
+        testsupport::WriteCleanCatalogue(disc);
+        disc.Write("discbrowser/discbrowser.exe", "MZ");
+        disc.Write("AUTORUN.INF", c.inf);
+        std::vector<std::string> reported;
+        for (const std::string& line : Check(disc))
+            if (line.find("[autorun-missing]") != std::string::npos)
+                reported.push_back(line.starts_with("AUTORUN.INF") ? "autorun.inf" + line.substr(11)
+                                                                   : line);
+        EXPECT_EQ(reported, c.reported) << c.name;
+    }
+}

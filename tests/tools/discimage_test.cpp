@@ -248,3 +248,20 @@ TEST_F(DiscLayoutTest, XorrisoArgumentsMapEveryEntryUnderItsFollowRule)
                   static_cast<long>(layout.author.size() + layout.bundle.size()));
     }
 }
+
+// What Windows' AutoPlay reads: UTF-16 with its byte-order mark, the Windows browser to run and
+// its icon, by the path the bundle puts it at, and the label in any script.
+TEST(AutorunInfTest, NamesTheWindowsBrowserAndTheLabel)
+{
+    const std::string inf = tools::AutorunInf("МОЙ_ДИСК");
+    ASSERT_GE(inf.size(), 2u);
+    EXPECT_EQ(inf.substr(0, 2), "\xFF\xFE");
+    std::u16string text;
+    for (size_t i = 2; i + 1 < inf.size(); i += 2)
+        text += static_cast<char16_t>(static_cast<unsigned char>(inf[i]) |
+                                      static_cast<unsigned char>(inf[i + 1]) << 8);
+    EXPECT_EQ(text, u"[autorun]\r\nopen=discbrowser\\discbrowser.exe\r\n"
+                    u"icon=discbrowser\\discbrowser.exe,0\r\nlabel=МОЙ_ДИСК\r\n"
+                    u"action=Открыть каталог диска\r\n");
+    EXPECT_EQ(std::string(tools::kWindowsBrowser), "discbrowser/discbrowser.exe");
+}

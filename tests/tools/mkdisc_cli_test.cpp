@@ -4,6 +4,7 @@
 #include "demo/jpegwriter.h"
 #include "tests/tools/checkerfixture.h"
 #include "tests/tools/command.h"
+#include "tools/discimage.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -157,9 +158,11 @@ protected:
 
         bundle_.Write("autorun", "#!/bin/sh\nexec discbrowser/discbrowser \"$@\"\n");
         bundle_.Write("discbrowser/discbrowser", "#!/bin/sh\necho the browser\n");
+        bundle_.Write("discbrowser/discbrowser.exe", "MZ the browser for Windows");
         bundle_.Write("discbrowser/lib/libfake.so.1", "a library");
         fs::create_symlink("libfake.so.1", bundle_.Root() / "discbrowser/lib/libfake.so");
-        for (const char* program : {"autorun", "discbrowser/discbrowser"})
+        for (const char* program :
+             {"autorun", "discbrowser/discbrowser", "discbrowser/discbrowser.exe"})
             SetMode(bundle_.Root() / program, fs::perms::owner_all | fs::perms::group_read |
                                                   fs::perms::group_exec | fs::perms::others_read |
                                                   fs::perms::others_exec);
@@ -211,6 +214,7 @@ TEST_F(MkdiscCliTest, ACleanDiscBecomesAnImageOfTheAuthorsFilesAndTheBundle)
 {
     disc_.Write("Read Me First.txt", "Hello.");
     disc_.Write("autorun", "the author's own autorun");
+    disc_.Write("AutoRun.inf", "[autorun]\r\nopen=setup.exe\r\n");
     disc_.Write("tools/setup.sh", "#!/bin/sh\n");
     SetMode(disc_.Root() / "tools/setup.sh", fs::perms::owner_all);
     disc_.Write("private.txt", "only for the owner");
@@ -225,6 +229,10 @@ TEST_F(MkdiscCliTest, ACleanDiscBecomesAnImageOfTheAuthorsFilesAndTheBundle)
     EXPECT_TRUE(r.err.starts_with("0 errors, 0 warnings\n")) << r.err;
     EXPECT_NE(r.err.find("\nautorun: warning: replaced by the browser's own [replaced]\n"), npos)
         << r.err;
+    EXPECT_NE(r.err.find("\nAutoRun.inf: warning: replaced by the browser's own 'autorun.inf' "
+                         "[replaced]\n"),
+              npos)
+        << r.err;
     const std::string last = r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1);
     EXPECT_TRUE(last.starts_with("mkdisc: wrote " + paths_.image.string() + " (")) << last;
     EXPECT_TRUE(last.ends_with(" MiB)\n")) << last;
@@ -233,17 +241,22 @@ TEST_F(MkdiscCliTest, ACleanDiscBecomesAnImageOfTheAuthorsFilesAndTheBundle)
     EXPECT_EQ(Entries(paths_.out), std::set<std::string>{"disc.iso"});
     EXPECT_EQ(Tree(disc_.Root(), true), authorsBefore);
 
-    // Read back: the author's files, the bundle's in place of the author's autorun.
+    // Read back: the author's files, the bundle's in place of the author's autorun, and the
+    // autorun.inf Windows' AutoPlay reads in place of the author's, naming the Windows browser
+    // and the disc's label.
     auto expected = Tree(disc_.Root());
     expected.erase("autorun");
+    expected.erase("AutoRun.inf");
     expected.merge(Tree(bundle_.Root()));
+    expected["autorun.inf"] = "file " + tools::AutorunInf("CONTENT_DISC_FOR_MOBILE_PHONES_1");
     const fs::path extracted = Extract(paths_.image);
     EXPECT_EQ(Tree(extracted), expected);
 
     // Permissions as mkisofs -r makes them.
     for (const char* program : {"autorun", "discbrowser/discbrowser", "tools/setup.sh"})
         EXPECT_EQ(ModeOf(extracted / program), 0555u) << program;
-    for (const char* file : {"private.txt", "Read Me First.txt", "discbrowser/lib/libfake.so.1"})
+    for (const char* file :
+         {"private.txt", "Read Me First.txt", "discbrowser/lib/libfake.so.1", "autorun.inf"})
         EXPECT_EQ(ModeOf(extracted / file), 0444u) << file;
     for (const char* folder : {"Empty", "Data", "discbrowser/lib"})
         EXPECT_EQ(ModeOf(extracted / folder), 0555u) << folder;

@@ -1,12 +1,15 @@
 # Assembles the disc-ready bundle around the disc's browser, one file linked with a static Qt.
 #
-#   cmake -DBROWSER=... -DQT_PREFIX=... -DFONTS="/a.ttf;/b.ttf" -DLICENSED="/x.a;/y.a"
+#   cmake -DBROWSER=... -DWINDOWS_BROWSER=... -DWINDOWS_STRIP=... -DQT_PREFIX=...
+#         -DFONTS="/a.ttf;/b.ttf" -DLICENSED="/x.a;/y.a"
 #         -DAUTORUN_TEMPLATE=... -DLICENSES_README=... -DSOURCE_DIR=... -DVERSION=...
 #         -DSTRIP=... -DOUT=... -P makebundle.cmake
 #
 # OUT receives what goes onto the disc's root:
 #   autorun                    starts the browser from the disc's root
-#   discbrowser/discbrowser    the browser
+#   discbrowser/discbrowser    the browser for Linux
+#   discbrowser/discbrowser.exe
+#                              the browser for Windows, which the image's autorun.inf names
 #   discbrowser/fonts/         the window's fonts
 #   discbrowser/licenses/      the licences of what the browser is made of: the copyright file
 #                              of each Debian package that holds a library in LICENSED or a
@@ -16,8 +19,8 @@
 #   discbrowser/source/        the program's source, discbrowser-VERSION.tar.xz
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var BROWSER QT_PREFIX FONTS LICENSED AUTORUN_TEMPLATE LICENSES_README SOURCE_DIR VERSION
-            OUT)
+foreach(var BROWSER WINDOWS_BROWSER QT_PREFIX FONTS LICENSED AUTORUN_TEMPLATE LICENSES_README
+            SOURCE_DIR VERSION OUT)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "makebundle: ${var} is not set")
   endif()
@@ -33,8 +36,15 @@ if(STRIP)
   execute_process(COMMAND "${STRIP}" --strip-all "${browser_dir}/discbrowser"
                   COMMAND_ERROR_IS_FATAL ANY)
 endif()
-file(CHMOD "${browser_dir}/discbrowser" FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
-     GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+file(COPY_FILE "${WINDOWS_BROWSER}" "${browser_dir}/discbrowser.exe")
+if(WINDOWS_STRIP)
+  execute_process(COMMAND "${WINDOWS_STRIP}" --strip-all "${browser_dir}/discbrowser.exe"
+                  COMMAND_ERROR_IS_FATAL ANY)
+endif()
+foreach(program discbrowser discbrowser.exe)
+  file(CHMOD "${browser_dir}/${program}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+       GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endforeach()
 
 foreach(font IN LISTS FONTS)
   get_filename_component(name "${font}" NAME)
@@ -108,4 +118,6 @@ configure_file("${AUTORUN_TEMPLATE}" "${OUT}/autorun" @ONLY
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                 WORLD_READ WORLD_EXECUTE)
 file(SIZE "${browser_dir}/discbrowser" size)
-message(STATUS "makebundle: the browser is ${size} bytes; licences of ${licensed}")
+file(SIZE "${browser_dir}/discbrowser.exe" windows_size)
+message(STATUS "makebundle: the browser is ${size} bytes for Linux, ${windows_size} for Windows; "
+               "licences of ${licensed}")
