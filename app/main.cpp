@@ -5,9 +5,11 @@
 #include "app/startup.h"
 #include "browser/Unit1Talvern.h"
 #include "platform/desktop.h"
+#include "platform/detachedthread.h"
 #include "platform/errorreporter.h"
 #include "platform/fontconfiguration.h"
 #include "platform/memory.h"
+#include "platform/program.h"
 #include "platform/qtplatform.h"
 
 #include <QApplication>
@@ -19,8 +21,9 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
-#include <thread>
+#include <vector>
 
 namespace {
 
@@ -63,8 +66,7 @@ bool Among(const std::array<std::string_view, N>& names, std::string_view name)
 struct CommandLine
 {
     std::optional<std::filesystem::path> disc;
-    std::optional<int>
-        exitNow; // --help, --version or a usage error: nothing more to do
+    std::optional<int> exitNow; // --help, --version or a usage error: nothing more to do
 };
 
 // Whether `folder` is a folder, when the file system says so within a moment; nothing when it
@@ -75,10 +77,10 @@ std::optional<bool> IsFolderWithin(const std::filesystem::path& folder,
 {
     auto answer = std::make_shared<std::promise<bool>>();
     std::future<bool> asked = answer->get_future();
-    std::thread([answer, folder] {
+    platform::RunDetached([answer, folder] {
         std::error_code ec;
         answer->set_value(std::filesystem::is_directory(folder, ec));
-    }).detach();
+    });
     if (asked.wait_for(limit) != std::future_status::ready) return std::nullopt;
     return asked.get();
 }
@@ -91,15 +93,16 @@ int Usage(const char* problem)
 
 // Read before the application object, which needs a display: help, the version and usage
 // errors must be answered without one.
-CommandLine ReadCommandLine(int argc, char** argv)
+CommandLine ReadCommandLine(const std::vector<std::string>& args)
 {
+    const int argc = static_cast<int>(args.size());
     CommandLine line;
     const auto finish = [&line](int status) {
         line.exitNow = status;
         return line;
     };
     for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
+        const std::string_view arg = args[static_cast<size_t>(i)];
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return finish(0);
@@ -121,10 +124,10 @@ CommandLine ReadCommandLine(int argc, char** argv)
             continue;
         }
         if (line.disc) return finish(Usage("only one DISC_DIR may be given"));
-        line.disc = std::filesystem::path(arg);
+        line.disc = platform::PathOfArgument(std::string(arg));
     }
     if (line.disc && !IsFolderWithin(*line.disc, std::chrono::milliseconds(100)).value_or(true))
-        return finish(Usage((line.disc->string() + " is not a folder").c_str()));
+        return finish(Usage((platform::ArgumentOfPath(*line.disc) + " is not a folder").c_str()));
     return line;
 }
 
@@ -133,7 +136,8 @@ CommandLine ReadCommandLine(int argc, char** argv)
 int main(int argc, char** argv)
 {
     platform::ReturnLargeBlocksWhenFreed();
-    const CommandLine line = ReadCommandLine(argc, argv);
+    platform::PrepareProgram();
+    const CommandLine line = ReadCommandLine(platform::ProgramArguments(argc, argv));
     if (line.exitNow) return *line.exitNow;
 
     // Before the application object, which may already ask fontconfig for a font.

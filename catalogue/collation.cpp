@@ -112,7 +112,7 @@ std::string LineCollator::LocaleFromEnvironment()
             break;
         }
     }
-    if (!value) return {};
+    if (!value) return UserLocale();
     std::string locale(value);
     // "ru_RU.UTF-8@euro" → "ru_RU": ICU wants neither the code set nor the modifier.
     locale = locale.substr(0, locale.find_first_of(".@"));

@@ -23,8 +23,15 @@ public:
 
     // The locale the user's environment names (LC_ALL, then LC_COLLATE, then LANG), in ICU's
     // form; empty when it names none, or C or POSIX. ICU's en_US_POSIX would order letters by
-    // case, so those get the root collation instead.
+    // case, so those get the root collation instead. On Windows, where the environment seldom
+    // names one, the user's own locale (UserLocale()) when it names none.
     static std::string LocaleFromEnvironment();
+
+    // The locale the system keeps for the user apart from the environment, in ICU's form:
+    // Windows' user default locale ("ru-RU" gives "ru_RU"); empty on POSIX, where the
+    // environment is the user's word. One source for each (collation_posix.cpp,
+    // collation_windows.cpp).
+    static std::string UserLocale();
 
     // < 0, 0, > 0 as a compares to b (UTF-8).
     int Compare(std::string_view a, std::string_view b) const;

@@ -1,7 +1,6 @@
 #include "catalogue/disc.h"
 
 #include <cerrno>
-#include <fcntl.h>
 
 namespace catalogue {
 
@@ -13,11 +12,11 @@ ResolvedDiscPath FolderDisc::Resolve(std::string_view windowsPath)
 FileBytes FolderDisc::Read(const ResolvedDiscPath& file, std::size_t cap)
 {
     // Opened again beneath the root by its real name: whatever became of the path since it was
-    // found, nothing off the disc is read. O_NONBLOCK so that a named pipe cannot hang the open.
-    const BeneathOpen opened = Root().Open(file.relative, O_RDONLY | O_NONBLOCK);
+    // found, nothing off the disc is read.
+    const BeneathOpen opened = Root().Open(file.relative, OpenFor::Reading);
     if (opened.offDisc) throw FileReadError(FileReadFailure::Missing, ENOENT);
     if (!opened) ThrowOpenFailure(opened.error);
-    return ReadWholeFile(opened.fd, cap);
+    return ReadWholeFile(opened.handle, cap);
 }
 
 void FolderDisc::ClearCache()

@@ -1,9 +1,9 @@
 #include "catalogue/discpath.h"
 
+#include "catalogue/nativefile.h"
+
 #include <algorithm>
-#include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
 #include <system_error>
 #include <unicode/ucasemap.h>
 
@@ -41,17 +41,6 @@ std::string AsciiLower(std::string_view s)
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
-}
-
-DiscEntryKind KindOf(const FileDescriptor& fd)
-{
-    struct stat st
-    {
-    };
-    if (::fstat(fd.get(), &st) != 0) return DiscEntryKind::None;
-    if (S_ISREG(st.st_mode)) return DiscEntryKind::File;
-    if (S_ISDIR(st.st_mode)) return DiscEntryKind::Folder;
-    return DiscEntryKind::Other;
 }
 
 std::string Joined(const std::string& folder, std::string_view name)
@@ -154,13 +143,20 @@ DiscPathResolver::Listing DiscPathResolver::ListingOf(const std::string& folder)
 ResolvedDiscPath DiscPathResolver::Look(std::string relative, bool otherCase) const
 {
     ResolvedDiscPath result;
-    const BeneathOpen opened = root_.Open(relative, O_PATH);
+    const BeneathOpen opened = root_.Open(relative, OpenFor::Looking);
     // A disc folder deleted since holds nothing, whatever stands at its name now.
     const fs::path where = opened ? root_.Where() : fs::path();
     if (opened && !where.empty()) {
+        // Where the system itself ignores letter case (Windows), the name as the disc spells it.
+        if (std::string spelled = root_.SpelledOnDisc(opened.handle, relative);
+            spelled != relative) {
+            relative = std::move(spelled);
+            otherCase = true;
+        }
         result.status = otherCase ? DiscPathStatus::FoundOtherCase : DiscPathStatus::Found;
-        result.kind = KindOf(opened.fd);
-        result.path = relative.empty() ? where : where / relative;
+        result.kind = DiscRoot::KindOf(opened.handle);
+        // The system's own separators, so that the desktop is handed a path it reads as one.
+        result.path = relative.empty() ? where : (where / NativePath(relative)).make_preferred();
     } else {
         // A link that leads off the disc: what lies there is not ours.
         result.status = opened.offDisc ? DiscPathStatus::OutsideDisc : DiscPathStatus::Missing;
@@ -223,7 +219,7 @@ ResolvedDiscPath DiscPathResolver::Search(std::string_view windowsPath)
     std::string relative;
     for (const auto step : Steps(windowsPath)) {
         std::string next = Joined(relative, step);
-        const BeneathOpen opened = root_.Open(next, O_PATH);
+        const BeneathOpen opened = root_.Open(next, OpenFor::Looking);
         if (opened.offDisc) {
             result.status = DiscPathStatus::OutsideDisc;
             result.relative = std::move(next);

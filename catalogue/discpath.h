@@ -22,8 +22,6 @@ enum class DiscPathStatus {
     OutsideDisc,    // absolute, a drive letter, a ".." step, or a link that leads off the disc
 };
 
-enum class DiscEntryKind { None, File, Folder, Other };
-
 struct ResolvedDiscPath
 {
     DiscPathStatus status = DiscPathStatus::Missing;
@@ -31,7 +29,7 @@ struct ResolvedDiscPath
     // Where it is on this machine now, when found: for the desktop, which opens things by
     // name, and for messages. Never to be opened: reading goes beneath the root by `relative`.
     std::filesystem::path path;
-    std::string relative; // the real path relative to the root, with "/" separators
+    std::string relative; // the real path relative to the root, UTF-8 with "/" separators
 };
 
 // True when the Windows path would leave the disc before anything is looked up: it starts

@@ -1,12 +1,11 @@
 #include "catalogue/wholefile.h"
 
+#include "catalogue/nativefile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace catalogue {
 
@@ -79,12 +78,6 @@ FileBytes FileBytes::WithSize(size_t n)
     return b;
 }
 
-void FileDescriptor::Reset()
-{
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-}
-
 void ThrowOpenFailure(int error)
 {
     if (error == ENOENT || error == ENOTDIR) throw FileReadError(FileReadFailure::Missing, error);
@@ -95,22 +88,12 @@ void ThrowOpenFailure(int error)
 
 FileBytes ReadWholeFile(const std::filesystem::path& path, std::size_t cap)
 {
-    // O_NONBLOCK so that a named pipe on the disc cannot hang us in open(); it changes nothing
-    // for a regular file.
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (!fd.valid()) ThrowOpenFailure(errno);
-    return ReadWholeFile(fd, cap);
+    return ReadWholeFile(OpenForReading(path), cap);
 }
 
-FileBytes ReadWholeFile(const FileDescriptor& fd, std::size_t cap)
+FileBytes ReadWholeFile(const FileHandle& file, std::size_t cap)
 {
-    struct stat st
-    {
-    };
-    if (::fstat(fd.get(), &st) != 0) throw FileReadError(FileReadFailure::CannotStat, errno);
-    if (S_ISDIR(st.st_mode)) throw FileReadError(FileReadFailure::Folder, 0);
-    if (!S_ISREG(st.st_mode)) throw FileReadError(FileReadFailure::NotRegular, 0);
-    const auto statSize = static_cast<std::uintmax_t>(st.st_size);
+    const std::uintmax_t statSize = RegularFileSize(file);
     if (statSize > cap) throw FileReadError(FileReadFailure::TooLarge, 0, statSize);
 
     // The size is only a hint: a file on a disc does not change, but one elsewhere may. One
@@ -128,14 +111,10 @@ FileBytes ReadWholeFile(const FileDescriptor& fd, std::size_t cap)
             capacity = grown;
         }
         if (!StillWanted()) throw Abandoned();
-        const ssize_t n = ::read(fd.get(), buffer.data.get() + size,
-                                 std::min(capacity - size, kReadChunkBytes));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw FileReadError(FileReadFailure::ReadFailed, errno);
-        }
+        const size_t n =
+            ReadSome(file, buffer.data.get() + size, std::min(capacity - size, kReadChunkBytes));
         if (n == 0) break;
-        size += static_cast<size_t>(n);
+        size += n;
     }
     buffer.size = size;
     return buffer;

@@ -34,12 +34,12 @@ struct FileBytes
 enum class FileReadFailure {
     Missing,      // no such file, or a step of the path is no folder
     AccessDenied, // the file may not be opened
-    CannotOpen,   // open() failed otherwise; error() says why
-    CannotStat,   // fstat() failed; error() says why
+    CannotOpen,   // the open failed otherwise; error() says why
+    CannotStat,   // what the file is could not be asked; error() says why
     Folder,       // a folder, not a file
     NotRegular,   // a pipe, a device or a socket, which would block the read or never end it
     TooLarge,     // larger than the cap; size() says how large, as far as it was seen
-    ReadFailed,   // read() failed; error() says why
+    ReadFailed,   // a read failed; error() says why
 };
 
 class FileReadError : public std::runtime_error
@@ -48,7 +48,10 @@ public:
     FileReadError(FileReadFailure failure, int error, std::uintmax_t size = 0);
 
     FileReadFailure failure() const { return failure_; }
-    int error() const { return error_; } // the errno value, 0 when none applies
+    // The errno value, 0 when none applies. Windows' own error codes are told as the errno
+    // value nearest to them (ERROR_PATH_NOT_FOUND as ENOENT...), so that every caller words a
+    // failure the same on both systems.
+    int error() const { return error_; }
     std::uintmax_t size() const { return size_; }
 
 private:
@@ -57,38 +60,43 @@ private:
     std::uintmax_t size_;
 };
 
-// Owns an open file descriptor and closes it however the work on it ends.
-class FileDescriptor
+// Owns an open file and closes it however the work on it ends: a file descriptor on POSIX, a
+// HANDLE on Windows, held as a number either way (-1 for none, which neither system hands out
+// for an open file), so that nothing above the file's own code needs to know which.
+class FileHandle
 {
 public:
-    FileDescriptor() = default;
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() { Reset(); }
-    FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.Release()) {}
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept
+    using Native = std::intptr_t;
+    static constexpr Native kNone = -1;
+
+    FileHandle() = default;
+    explicit FileHandle(Native file) : file_(file) {}
+    ~FileHandle() { Reset(); }
+    FileHandle(FileHandle&& other) noexcept : file_(other.Release()) {}
+    FileHandle& operator=(FileHandle&& other) noexcept
     {
         if (this != &other) {
             Reset();
-            fd_ = other.Release();
+            file_ = other.Release();
         }
         return *this;
     }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
 
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    // Hands the descriptor over; this no longer closes it.
-    int Release()
+    Native get() const { return file_; }
+    bool valid() const { return file_ != kNone; }
+    // Hands the file over; this no longer closes it.
+    Native Release()
     {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
+        const Native file = file_;
+        file_ = kNone;
+        return file;
     }
 
 private:
     void Reset();
-    int fd_ = -1;
+    Native file_ = kNone;
 };
 
 // Work given up because its result was no longer wanted (a read or a decode for a picture the
@@ -133,11 +141,11 @@ inline constexpr std::size_t kNoSizeCap = SIZE_MAX;
 // what counts is what the reads return, not what the file's size said.
 FileBytes ReadWholeFile(const std::filesystem::path& path, std::size_t cap);
 
-// The same for a file already open for reading (opened with O_NONBLOCK, so that a pipe could not
-// hold up the open): a folder, a pipe or a device is refused here.
-FileBytes ReadWholeFile(const FileDescriptor& file, std::size_t cap);
+// The same for a file already open for reading (opened so that a pipe could not hold up the
+// open: O_NONBLOCK on POSIX): a folder, a pipe or a device is refused here.
+FileBytes ReadWholeFile(const FileHandle& file, std::size_t cap);
 
-// The failure that open() or openat() reported as `error`, as ReadWholeFile throws it.
+// The failure that an open reported as `error` (an errno value), as ReadWholeFile throws it.
 [[noreturn]] void ThrowOpenFailure(int error);
 
 } // namespace catalogue

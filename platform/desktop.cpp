@@ -1,10 +1,10 @@
 #include "platform/desktop.h"
 
+#include "catalogue/nativefile.h"
 #include "platform/jpegdecoder.h"
+#include "platform/pathtext.h"
 
-#include <QByteArray>
 #include <QDesktopServices>
-#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -26,7 +26,7 @@ QUrl LocalFileUrl(const fs::path& path)
     std::error_code ec;
     fs::path absolute = path.is_absolute() ? path : fs::absolute(path, ec);
     if (ec) absolute = fs::path("/") / path;
-    return QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(absolute.native())));
+    return QUrl::fromLocalFile(PathText(absolute));
 }
 
 QUrl WebUrl(const QString& url)
@@ -168,7 +168,7 @@ void UseDiscPicture(DiscFiles& files, const catalogue::ResolvedDiscPath& resolve
 {
     const auto file = files.FilePath(resolved);
     UsePictureFile(
-        file ? file->string() : catalogue::DisplayPath(windowsPath),
+        file ? catalogue::Utf8Of(*file) : catalogue::DisplayPath(windowsPath),
         [&] { return files.ReadFile(resolved, kMaxFileBytes); }, use);
 }
 

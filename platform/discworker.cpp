@@ -1,14 +1,14 @@
 #include "platform/discworker.h"
 
 #include "catalogue/wholefile.h"
+#include "platform/detachedthread.h"
+#include "platform/threadpriority.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <sys/resource.h>
 #include <thread>
-#include <unistd.h>
 
 namespace platform {
 
@@ -132,8 +132,7 @@ private:
 
 void DiscWorker::Shared::Run(const std::shared_ptr<Shared>& s)
 {
-    // On Linux a thread's own id names that thread alone.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kNice);
+    LowerThisThreadsPriority(kNice);
     std::unique_lock lock(s->mutex);
     for (;;) {
         if (s->stopping) {
@@ -217,7 +216,7 @@ void DiscWorker::Ask(int lane, Job job)
             start = true;
         }
     }
-    if (start) std::thread([shared = shared_] { Shared::Run(shared); }).detach();
+    if (start) RunDetached([shared = shared_] { Shared::Run(shared); });
     shared_->wake.notify_all();
 }
 
@@ -234,7 +233,7 @@ void DiscWorker::Errand(Job job)
             start = true;
         }
     }
-    if (start) std::thread([shared = shared_] { Shared::Run(shared); }).detach();
+    if (start) RunDetached([shared = shared_] { Shared::Run(shared); });
     shared_->wake.notify_all();
 }
 

@@ -9,6 +9,10 @@
 // system's and the user's font folders with their caches (other faces still serve as
 // fallbacks for characters DejaVu does not have), the generic names mapped to DejaVu, grey
 // antialiasing, and no rules from anywhere else.
+//
+// On Windows the font files are added for the program alone (AddFontResourceEx, private), so
+// that DejaVu Sans is there whether or not the system has it. One source for each
+// (fontconfiguration_posix.cpp, fontconfiguration_windows.cpp).
 
 #include <filesystem>
 
@@ -21,10 +25,11 @@ namespace platform {
 std::filesystem::path ProgramFonts();
 
 // Makes the program's configuration fontconfig's current one, with every font file in
-// ownFonts (when it is a folder) loaded by file beside the system's fonts. A file that is no
-// font is passed by. Must run before anything
-// asks fontconfig for a font, that is before the application object is made. Returns false,
-// and leaves fontconfig to its usual configuration, when this one cannot be set up.
+// ownFonts (when it is a folder) loaded by file beside the system's fonts; on Windows adds
+// those files for this process alone. A file that is no font is passed by. Must run before
+// anything asks for a font, that is before the application object is made. Returns false,
+// and leaves fontconfig to its usual configuration, when this one cannot be set up (on
+// Windows: when none of the files could be added).
 bool UseOwnFontConfiguration(const std::filesystem::path& ownFonts = {});
 
 } // namespace platform

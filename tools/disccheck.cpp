@@ -3,6 +3,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/categories.h"
+#include "platform/program.h"
 #include "tools/discchecker.h"
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -114,13 +116,17 @@ int Usage(const char* problem)
 
 int main(int argc, char** argv)
 {
+    // On Windows: the arguments in full (UTF-8), and the output written byte for byte, so that
+    // --json prints what it prints on Linux.
+    platform::PrepareProgram();
+    const std::vector<std::string> args = platform::ProgramArguments(argc, argv);
     Mode mode = Mode::Report;
     bool modeSet = false;
     ReportOptions report;
     bool reportOptionSet = false;
     std::optional<std::filesystem::path> root;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -154,7 +160,7 @@ int main(int argc, char** argv)
             return Usage(("unknown option " + std::string(arg)).c_str());
         } else {
             if (root) return Usage("only one DISC_DIR may be given");
-            root = std::filesystem::path(arg);
+            root = platform::PathOfArgument(std::string(arg));
         }
     }
     if (modeSet && reportOptionSet)
@@ -163,7 +169,7 @@ int main(int argc, char** argv)
     if (!root) root = ".";
     std::error_code ec;
     if (!std::filesystem::is_directory(*root, ec))
-        return Usage((root->string() + " is not a folder").c_str());
+        return Usage((platform::ArgumentOfPath(*root) + " is not a folder").c_str());
 
     try {
         if (mode == Mode::Report) return Report(*root, report);

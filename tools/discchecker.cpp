@@ -854,10 +854,23 @@ std::string SarifLog(const std::vector<Diagnostic>& diagnostics, const std::file
     out += "]}},";
 
     std::error_code ec;
-    std::string base = std::filesystem::absolute(root, ec).lexically_normal().generic_string();
+    // UTF-8 with "/" on every system (on Windows from its UTF-16, never its code page).
+    const std::u8string generic =
+        std::filesystem::absolute(root, ec).lexically_normal().generic_u8string();
+    std::string base(generic.begin(), generic.end());
     if (!base.ends_with('/')) base += '/';
+    // A Windows path starts with its drive ("C:/disc/"), which a file URI keeps as it is
+    // after a third slash: file:///C:/disc/.
+    std::string uri = "file://";
+    if (!base.starts_with('/')) {
+        uri += '/';
+        if (base.size() >= 2 && base[1] == ':') {
+            uri += base.substr(0, 2);
+            base.erase(0, 2);
+        }
+    }
     out += "\"originalUriBaseIds\":{\"DISCROOT\":{\"uri\":";
-    AppendJsonString(out, "file://" + UriPath(base));
+    AppendJsonString(out, uri + UriPath(base));
     out += "}},\"results\":[";
     for (size_t k = 0; k < diagnostics.size(); ++k) {
         const Diagnostic& d = diagnostics[k];

@@ -225,8 +225,11 @@ TEST_F(CatalogueTest, OtherReadFailuresSaySo)
     const auto path = disc.Root() / "DB/dbjava.mob";
     const Case cases[] = {
         {"folder", [&] { disc.MakeFolder("DB/dbjava.mob"); }, "Is a folder, not a file"},
-        // Opening a pipe would wait for a writer for ever.
+#ifndef _WIN32
+        // Opening a pipe would wait for a writer for ever. Windows has no pipe among the
+        // files of a folder.
         {"pipe", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, "Not a regular file"},
+#endif
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

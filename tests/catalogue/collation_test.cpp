@@ -46,24 +46,29 @@ std::vector<std::string> Sorted(const LineCollator& c, const std::vector<std::st
     return out;
 }
 
+// Sets the variable, or removes it for nullptr. Windows' C runtime has no setenv(); an empty
+// value removes a variable there.
+void SetEnv(const char* name, const char* value)
+{
+#ifdef _WIN32
+    _putenv_s(name, value ? value : "");
+#else
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+#endif
+}
+
 class ScopedEnv
 {
 public:
     ScopedEnv(const char* name, const char* value) : name_(name)
     {
         if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
+        SetEnv(name, value);
     }
-    ~ScopedEnv()
-    {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
+    ~ScopedEnv() { SetEnv(name_, old_ ? old_->c_str() : nullptr); }
 
 private:
     const char* name_;
@@ -79,10 +84,10 @@ TEST(CollationTest, LocaleComesFromTheEnvironment)
         const char* lcAll;
         const char* lcCollate;
         const char* lang;
-        const char* locale;
+        const char* locale; // nullptr: the user's own locale, where the system keeps one
     };
     const Case cases[] = {
-        {nullptr, nullptr, nullptr, ""},
+        {nullptr, nullptr, nullptr, nullptr},
         {"ru_RU.UTF-8", nullptr, nullptr, "ru_RU"},
         {"", "de_DE.ISO-8859-1", "ru_RU", "de_DE"},
         {nullptr, nullptr, "uk_UA.UTF-8@modifier", "uk_UA"},
@@ -95,8 +100,20 @@ TEST(CollationTest, LocaleComesFromTheEnvironment)
         SCOPED_TRACE(std::string(c.lcAll ? c.lcAll : "-") + " " +
                      (c.lcCollate ? c.lcCollate : "-") + " " + (c.lang ? c.lang : "-"));
         ScopedEnv a("LC_ALL", c.lcAll), b("LC_COLLATE", c.lcCollate), l("LANG", c.lang);
-        EXPECT_EQ(LineCollator::LocaleFromEnvironment(), c.locale);
+        EXPECT_EQ(LineCollator::LocaleFromEnvironment(),
+                  c.locale ? c.locale : LineCollator::UserLocale());
     }
+}
+
+// Windows names its locales "ru-RU"; ICU reads "ru_RU". POSIX keeps none apart from the
+// environment.
+TEST(CollationTest, TheUsersOwnLocaleIsInIcusForm)
+{
+    const std::string locale = LineCollator::UserLocale();
+    EXPECT_EQ(locale.find('-'), std::string::npos) << locale;
+#ifndef _WIN32
+    EXPECT_EQ(locale, "");
+#endif
 }
 
 class Collators : public testing::TestWithParam<const char*>

@@ -92,6 +92,10 @@ TEST(DiscPathTest, ResolvesExactlyThenIgnoringCase)
     }
 }
 
+// A folder holding one name in two letter cases, and listings read to find a name in other
+// letter case: POSIX only. Windows' file systems hold a name once, found in any letter case by
+// the system itself.
+#ifndef _WIN32
 TEST(DiscPathTest, ListingsAreCachedUntilCleared)
 {
     testsupport::TempDisc disc;
@@ -137,7 +141,10 @@ TEST(DiscPathTest, NamesAreRememberedUntilClearedAnswersNever)
     EXPECT_EQ(resolver.Resolve(".\\DATA\\Soft\\abc\\foto.jpg").status, DiscPathStatus::Missing);
     EXPECT_EQ(resolver.Resolve(".\\Data\\Soft\\abc\\pic1.jpg").status, DiscPathStatus::Found);
 }
+#endif
 
+// Links on Windows, where none is followed: discroot_windows_test.cpp.
+#ifndef _WIN32
 TEST(DiscPathTest, LinksThatLeaveTheDiscAreOutside)
 {
     testsupport::TempDisc disc;
@@ -159,6 +166,7 @@ TEST(DiscPathTest, LinksThatLeaveTheDiscAreOutside)
         EXPECT_EQ(r.kind, DiscEntryKind::None);
     }
 }
+#endif
 
 // A control character names no file, even where the path cut at it would name one: the system
 // would read "Data\Java" for "Data\Java<NUL>x".

@@ -35,14 +35,11 @@ std::string MethodName(const testing::TestParamInfo<BeneathMethod>& info)
 // What the open reached: the file's bytes, "folder", "off the disc" or the error.
 std::string Reached(const DiscRoot& root, const std::string& relative)
 {
-    const catalogue::BeneathOpen opened = root.Open(relative, O_RDONLY | O_NONBLOCK);
+    const catalogue::BeneathOpen opened = root.Open(relative, catalogue::OpenFor::Reading);
     if (opened.offDisc) return "off the disc";
     if (!opened) return std::string("error: ") + std::strerror(opened.error);
-    struct stat st
-    {
-    };
-    if (::fstat(opened.fd.get(), &st) == 0 && S_ISDIR(st.st_mode)) return "folder";
-    return std::string(catalogue::ReadWholeFile(opened.fd, catalogue::kNoSizeCap).View());
+    if (DiscRoot::KindOf(opened.handle) == catalogue::DiscEntryKind::Folder) return "folder";
+    return std::string(catalogue::ReadWholeFile(opened.handle, catalogue::kNoSizeCap).View());
 }
 
 // Each case on both ways of opening: the kernel's where it has openat2, and the walk.
@@ -255,7 +252,7 @@ TEST_P(BeneathTest, AFolderThatCannotBeOpenedHoldsNothing)
 {
     catalogue::FolderDisc folder(disc.Root() / "no-such-folder", GetParam());
     EXPECT_EQ(folder.Resolve(".\\DB\\Menu.mob").status, DiscPathStatus::Missing);
-    EXPECT_EQ(folder.Root().Open("", O_PATH).error, ENOENT);
+    EXPECT_EQ(folder.Root().Open("", catalogue::OpenFor::Looking).error, ENOENT);
     EXPECT_FALSE(catalogue::HoldsCatalogue(disc.Root() / "no-such-folder"));
 }
 

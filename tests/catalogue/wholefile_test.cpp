@@ -80,7 +80,13 @@ TEST_F(WholeFileTest, SaysWhyAFileCannotBeRead)
 {
     disc.Write("file", "x");
     disc.MakeFolder("folder");
+#ifndef _WIN32
     ASSERT_EQ(::mkfifo(At("pipe").c_str(), 0600), 0);
+    // A file on the way: POSIX says it is no folder, Windows that the path is not there.
+    constexpr int kNoFolderOnTheWay = ENOTDIR;
+#else
+    constexpr int kNoFolderOnTheWay = ENOENT;
+#endif
     const struct
     {
         const char* path;
@@ -88,10 +94,13 @@ TEST_F(WholeFileTest, SaysWhyAFileCannotBeRead)
         int error;
     } cases[] = {
         {"missing", FileReadFailure::Missing, ENOENT},
-        {"file/below", FileReadFailure::Missing, ENOTDIR},
+        {"file/below", FileReadFailure::Missing, kNoFolderOnTheWay},
         {"folder", FileReadFailure::Folder, 0},
-        // Nobody writes to it: a blocking read would never end.
+#ifndef _WIN32
+        // Nobody writes to it: a blocking read would never end. Windows has no pipe among
+        // the files of a folder.
         {"pipe", FileReadFailure::NotRegular, 0},
+#endif
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

@@ -13,6 +13,15 @@ for tool in wine wineboot wineserver; do
         exit 127
     }
 done
+# Wine names Linux's files in the character set of the C library's locale: a locale this system
+# lacks (a test's LC_ALL=ru_RU.UTF-8 where only C.UTF-8 is installed) leaves it ASCII, and every
+# Cyrillic file name unreadable to the program. Then Wine gets C.UTF-8 for its character set,
+# and the locale named stays the program's order of text (LC_COLLATE, which it reads as it
+# reads LC_ALL).
+if [ -n "${LC_ALL:-}" ] && LC_ALL="$LC_ALL" locale 2>&1 >/dev/null | grep -q .; then
+    export LC_COLLATE="$LC_ALL" LC_CTYPE=C.UTF-8
+    unset LC_ALL
+fi
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEARCH=win64
 # No desktop integration (menus, file associations) and no Mono or Gecko to offer.
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=;mshtml="

@@ -170,15 +170,6 @@ INSTANTIATE_TEST_SUITE_P(
              },
              {"DB/dbjava.mob:1: error: the folder entry holds a control character (byte 0x00 "
               "after 'game') and names no file"}},
-        Case{"PictureThatIsAPipe",
-             [](const TempDisc& d) {
-                 d.Write("DB/dbjava.mob", "1@One@game\n");
-                 WriteGoodGame(d, "game");
-                 d.Remove("Data/Java/Data/game/foto.jpg");
-                 ASSERT_EQ(mkfifo((d.Root() / "Data/Java/Data/game/foto.jpg").c_str(), 0600), 0);
-             },
-             {"DB/dbjava.mob:1: warning: the full-size picture 'Data/Java/Data/game/foto.jpg' is "
-              "a named pipe (FIFO), not a file"}},
         Case{"FolderEntriesThatLeaveTheDisc",
              [](const TempDisc& d) {
                  d.Write("DB/dbsoft.mob", "1@A@..\\..\\etc\n1@B@C:\\Windows\n1@C@\\root\n");
@@ -254,6 +245,23 @@ INSTANTIATE_TEST_SUITE_P(
               "the first 500",
               "DB/Menu.mob:101: warning: older readers keep only the first 100 menu lines"}}),
     [](const auto& info) { return info.param.name; });
+
+#ifndef _WIN32
+// Windows has no pipe among the files of a folder.
+INSTANTIATE_TEST_SUITE_P(
+    Pipes, DiscCheckerCases,
+    testing::Values(Case{
+        "PictureThatIsAPipe",
+        [](const TempDisc& d) {
+            d.Write("DB/dbjava.mob", "1@One@game\n");
+            WriteGoodGame(d, "game");
+            d.Remove("Data/Java/Data/game/foto.jpg");
+            ASSERT_EQ(mkfifo((d.Root() / "Data/Java/Data/game/foto.jpg").c_str(), 0600), 0);
+        },
+        {"DB/dbjava.mob:1: warning: the full-size picture 'Data/Java/Data/game/foto.jpg' is "
+         "a named pipe (FIFO), not a file"}}),
+    [](const auto& info) { return info.param.name; });
+#endif
 
 // What the list shows badly: titles alike within a category (not across categories), an empty
 // title, a description cut at an extra "@" (not "@"s that end a line, which cut nothing), and

@@ -1,0 +1,10 @@
+#include "catalogue/collation.h"
+
+namespace catalogue {
+
+std::string LineCollator::UserLocale()
+{
+    return {};
+}
+
+} // namespace catalogue

@@ -1,0 +1,34 @@
+#pragma once
+// The program as the system starts it: its arguments, its own file, and what the system does
+// around it unasked. Free of Qt, for disccheck as for the browser. One source for each system
+// (program_posix.cpp, program_windows.cpp).
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The arguments the program was started with, argv[0] first: on POSIX as they are; on Windows
+// taken from the UTF-16 command line and given as UTF-8, since argv there holds only what the
+// ANSI code page can, and a Cyrillic folder name may be lost in it.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// The path an argument names (UTF-8 on Windows, as ProgramArguments() gives it).
+std::filesystem::path PathOfArgument(const std::string& argument);
+
+// The path as text for a message on the standard streams: UTF-8 on Windows, the bytes as they
+// are on POSIX.
+std::string ArgumentOfPath(const std::filesystem::path& path);
+
+// The program's own file, absolute (on POSIX with links resolved); empty when the system does
+// not say.
+std::filesystem::path ProgramFile();
+
+// Before anything else: on Windows the standard output and error take bytes as they are (no
+// "\n" made "\r\n", so that disccheck --json writes the same bytes as on Linux), and a drive
+// with no disc in it fails an open rather than stopping the program with a system box asking
+// for one. Nothing to do on POSIX.
+void PrepareProgram();
+
+} // namespace platform
