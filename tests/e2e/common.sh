@@ -38,6 +38,9 @@ die()
     if [ -n "$xvfb_pid" ] && [ -n "${DISPLAY:-}" ]; then
         timeout "$STEP" "$XSHOT" --save "$OUT/failure.png" >/dev/null 2>&1 &&
             echo "e2e: the screen at the failure: $OUT/failure.png" >&2
+        # What else shows: an error box of another name, a crash dialog.
+        timeout "$STEP" xdotool search --onlyvisible --name '.' getwindowname %@ 2>/dev/null |
+            sed 's/^/e2e: a window on the screen: /' >&2
     fi
     [ -n "$tmp" ] && [ -s "$tmp/app.log" ] && sed 's/^/e2e: discbrowser: /' "$tmp/app.log" >&2
     [ -n "$tmp" ] && [ -s "$tmp/xvfb.log" ] && tail -n 5 "$tmp/xvfb.log" | sed 's/^/e2e: Xvfb: /' >&2

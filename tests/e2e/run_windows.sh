@@ -47,12 +47,21 @@ for line in text.splitlines():
 check "autorun.inf names a program that is on the disc ($program)" [ -f "$disc/$program" ]
 
 start_xvfb
-export DISCBROWSER_WINEPREFIX="$(cd "$WINDOWS_BUILD" && pwd)/wineprefix"
+# A prefix of its own: Wine's desktop process binds a prefix's session to the display of the
+# program that first starts it and outlives it by seconds, so a windowless test just before
+# (disccheck.exe, the unit tests) would leave this one's window on no screen at all.
+export DISCBROWSER_WINEPREFIX="$(cd "$WINDOWS_BUILD" && pwd)/wineprefix-desktop"
 WINEPREFIX=$DISCBROWSER_WINEPREFIX
 export WINEPREFIX
 sh "$WINE" cmd /c exit >/dev/null 2>&1 || die "Wine could not start"
 
+# Wine's first window in a prefix brings up its desktop process and services, which on a busy
+# machine takes many seconds more than a native program's: a minute for that one wait.
+TRIES=600
+started=$(date +%s)
 start_app "$disc" sh "$WINE" "$program"
+TRIES=100
+echo "e2e: the window showed $(($(date +%s) - started)) s after the start"
 wait_window
 geometry=$(xdo getwindowgeometry --shell "$win") || die "xdotool could not read the window"
 eval "$geometry"
