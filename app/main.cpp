@@ -79,7 +79,14 @@ std::optional<bool> IsFolderWithin(const std::filesystem::path& folder,
     std::future<bool> asked = answer->get_future();
     platform::RunDetached([answer, folder] {
         std::error_code ec;
-        answer->set_value(std::filesystem::is_directory(folder, ec));
+        const auto status = std::filesystem::status(folder, ec);
+        // Only a name that is not there, or is not a folder, is refused here. A drive that
+        // fails the question (an I/O error, a read cut short) may answer the next one: the
+        // window says so then, rather than the usage.
+        const bool refused = ec ? ec == std::errc::no_such_file_or_directory ||
+                                      ec == std::errc::not_a_directory
+                                : !std::filesystem::is_directory(status);
+        answer->set_value(!refused);
     });
     if (asked.wait_for(limit) != std::future_status::ready) return std::nullopt;
     return asked.get();

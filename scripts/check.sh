@@ -9,7 +9,7 @@
 #    decoder, the catalogue's load and the disc's resolver, the screenshot window and the main
 #    window's tests that drive them. Any report fails the run, and so does a race planted for
 #    the purpose (tests/support/tsancanary.cpp) that goes unreported.
-# 3. Each libFuzzer target (clang) in build-fuzz, for FUZZ_SECONDS (60) on its seeds in
+# 3. Each libFuzzer target (clang) in build-fuzz, two at a time, for FUZZ_SECONDS (60) on its seeds in
 #    fuzz/seeds/; a crash, a broken invariant, a sanitizer report, a hang or running out of
 #    memory fails the run. The same seed each time, so a failure repeats; what a run finds new
 #    is kept in build-fuzz/corpus, the input that failed in build-fuzz/artifacts.
@@ -43,7 +43,7 @@ mkdir -p "$logs"
 # and the bundle's check that nothing in it names the build tree cannot hold where the
 # sanitizers keep the source files' names for their reports.
 if ASAN_OPTIONS="log_path=$logs/asan" UBSAN_OPTIONS="log_path=$logs/ubsan" \
-    ctest --test-dir build-asan --output-on-failure -E '^(desktop_package|e2e_bundle)$'; then
+    ctest --test-dir build-asan --output-on-failure -j2 -E '^(desktop_package|e2e_bundle)$'; then
     :
 else
     failed="$failed sanitized-suite"
@@ -103,17 +103,31 @@ CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release -DDISCBROWSER_FU
     -DBUILD_TESTING=OFF -DDISCBROWSER_BENCH=OFF -DDISCBROWSER_DEMO=OFF
 nice -n 10 cmake --build build-fuzz -j2 --target catalogue_fuzz disc_fuzz jpeg_fuzz
 
-for name in catalogue disc jpeg; do
-    corpus=build-fuzz/corpus/$name
+# fuzz NAME: one target's run; its log in build-fuzz/NAME_fuzz.log, its status in
+# build-fuzz/NAME_fuzz.status.
+fuzz()
+{
+    corpus=build-fuzz/corpus/$1
     mkdir -p "$corpus" build-fuzz/artifacts
-    echo "check: ${name}_fuzz for ${fuzz_seconds} s on fuzz/seeds/$name"
     # New inputs go to the first folder, never to the seeds. A picture or disc that takes more
     # than 20 s is a hang; -rss_limit_mb also caps any single allocation.
-    if UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        "build-fuzz/fuzz/${name}_fuzz" -seed=1 -max_total_time="$fuzz_seconds" -timeout=20 \
-        -rss_limit_mb=2048 -dict="fuzz/${name}_fuzz.dict" -print_final_stats=1 \
-        -artifact_prefix="build-fuzz/artifacts/${name}-" "$corpus" "fuzz/seeds/$name" \
-        >"build-fuzz/${name}_fuzz.log" 2>&1; then
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        "build-fuzz/fuzz/${1}_fuzz" -seed=1 -max_total_time="$fuzz_seconds" -timeout=20 \
+        -rss_limit_mb=2048 -dict="fuzz/${1}_fuzz.dict" -print_final_stats=1 \
+        -artifact_prefix="build-fuzz/artifacts/${1}-" "$corpus" "fuzz/seeds/$1" \
+        >"build-fuzz/${1}_fuzz.log" 2>&1
+    echo $? >"build-fuzz/${1}_fuzz.status"
+}
+
+# Each target has a core to itself, two at a time: the same runs as one after the other, in
+# two thirds of the time.
+echo "check: catalogue_fuzz and disc_fuzz, then jpeg_fuzz, each for ${fuzz_seconds} s on its seeds in fuzz/seeds/"
+fuzz catalogue &
+fuzz disc &
+wait
+fuzz jpeg
+for name in catalogue disc jpeg; do
+    if [ "$(cat "build-fuzz/${name}_fuzz.status")" = 0 ]; then
         grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' \
             "build-fuzz/${name}_fuzz.log" | sed "s/^/check: ${name}_fuzz: /"
     else

@@ -118,6 +118,7 @@ TEST(CommandLineTest, WrongUsageGetsTheUsageOnStderr)
         {"discbrowser", {"--no-such-option"}, "unknown option --no-such-option"},
         {"discbrowser", {folder, folder}, "only one DISC_DIR may be given"},
         {"discbrowser", {"/no/such/folder"}, "/no/such/folder is not a folder"},
+        {"discbrowser", {"/dev/null"}, "/dev/null is not a folder"},
         {"discbrowser", {"-platform"}, "-platform needs a value"},
         {"disccheck", {"--no-such-option"}, "unknown option --no-such-option"},
         {"mkdisc", {"--no-such-option"}, "--no-such-option"},

@@ -12,6 +12,8 @@ POLL=0.1
 TRIES=100
 STEP=10
 
+. "$(dirname "$0")/../support/xvfb.sh"
+
 # The amber of the selection mark and the sub-item bar.
 AMBER="251,197,6"
 
@@ -166,16 +168,10 @@ make_tmp()
     export QT_QPA_PLATFORM=xcb
 }
 
-# start_xvfb: a display of our own. Xvfb picks a free number and writes it once it accepts
-# clients.
+# start_xvfb: a display of our own, in DISPLAY.
 start_xvfb()
 {
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    display_ready() { grep -q '^[0-9][0-9]*$' "$tmp/display" 2>/dev/null; }
-    wait_for "Xvfb to start" display_ready
-    DISPLAY=:$(cat "$tmp/display")
-    export DISPLAY
+    private_xvfb "$tmp" || die "Xvfb did not start"
     echo "e2e: Xvfb on display $DISPLAY"
 }
 

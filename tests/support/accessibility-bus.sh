@@ -10,19 +10,14 @@ if [ "${ACCESSIBILITY_BUS_INSIDE:-}" != 1 ]; then
         command -v "$tool" >/dev/null ||
             { echo "accessibility-bus: $tool is missing (scripts/bootstrap.sh installs it)" >&2; exit 1; }
     done
+    xvfb_pid=""
     tmp=$(mktemp -d "${TMPDIR:-/tmp}/accessibility-bus.XXXXXX") || exit 1
-    trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$tmp"' EXIT
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-    xvfb=$!
-    n=0
-    until grep -q '^[0-9][0-9]*$' "$tmp/display" 2>/dev/null; do
-        n=$((n + 1))
-        [ "$n" -ge 100 ] && { echo "accessibility-bus: Xvfb did not start" >&2; exit 1; }
-        sleep 0.1
-    done
+    trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; rm -rf "$tmp"' EXIT
+    . "$(dirname "$0")/xvfb.sh"
+    private_xvfb "$tmp" || exit 1
     mkdir -m 700 "$tmp/runtime"
     # (dbus-daemon may warn that it cannot raise its file limit: no failure.)
-    DISPLAY=:$(cat "$tmp/display") XDG_RUNTIME_DIR="$tmp/runtime" ACCESSIBILITY_BUS_INSIDE=1 \
+    XDG_RUNTIME_DIR="$tmp/runtime" ACCESSIBILITY_BUS_INSIDE=1 \
         dbus-run-session -- sh "$0" "$@"
     exit $?
 fi
