@@ -9,9 +9,9 @@
 #    decoder, the catalogue's load and the disc's resolver, the screenshot window and the main
 #    window's tests that drive them. Any report fails the run, and so does a race planted for
 #    the purpose (tests/support/tsancanary.cpp) that goes unreported.
-# 3. Each libFuzzer target (clang) in build-fuzz, two at a time, for FUZZ_SECONDS (60) on its seeds in
-#    fuzz/seeds/; a crash, a broken invariant, a sanitizer report, a hang or running out of
-#    memory fails the run. The same seed each time, so a failure repeats; what a run finds new
+# 3. Each libFuzzer target (clang) in build-fuzz, two at a time, for FUZZ_SECONDS (60) on its
+#    seeds in fuzz/seeds/; a crash, a broken invariant, a sanitizer report, a hang or running
+#    out of memory fails the run. The same seed each time, so a failure repeats; what a run finds new
 #    is kept in build-fuzz/corpus, the input that failed in build-fuzz/artifacts.
 #
 # Builds with `nice`, two jobs; runs as any user once scripts/bootstrap.sh has run.
