@@ -25,10 +25,10 @@
 #
 # Each start is made twice: on a desktop without Qt (where the script may make a mount
 # namespace, the system's Qt, ICU, libjpeg and the window's fonts are hidden, as the end-to-end
-# tests hide them), where the disc's own Qt is read; and beside the system's Qt, which this
-# machine has and which the autorun then prefers: the disc is read for the browser itself, ICU,
-# libjpeg-turbo, the catalogue and the first pictures. The system's own files stay in the page
-# cache, as a desktop that runs Qt programs has them.
+# tests hide them); and beside the system's Qt, whose files stay in the page cache, as a desktop
+# that runs Qt programs has them. The disc's browser is one file that links no Qt, so both
+# should read the same from the disc: the browser, its fonts, the catalogue and the first
+# pictures.
 #
 # It also runs the autorun once more with an installed copy of the browser of the same version
 # on the PATH (the build's own), which the autorun then prefers: the disc is read only for the
