@@ -48,21 +48,6 @@ NAME=startup
 . "$(dirname "$0")/xvfb.sh"
 start_xvfb
 
-# measure NAME PROGRAM ARGS...: one run; appends the milliseconds to $tmp/NAME.
-measure()
-{
-    name=$1
-    shift
-    line=$("$FIRSTFRAME" --timeout-ms 20000 "$@" 2>"$tmp/err") || {
-        echo "startup: $name failed: $(cat "$tmp/err")" >&2
-        exit 1
-    }
-    ms=$(echo "$line" | awk '$1 == "FIRST_FRAME_MS" { print $2 }')
-    [ -n "$ms" ] || { echo "startup: $name: unexpected output: $line" >&2; exit 1; }
-    echo "$ms" >>"$tmp/$name"
-    echo "$ms"
-}
-
 echo "startup: display $DISPLAY, $RUNS runs each, interleaved, after one warm-up run each"
 measure warmup "$DISCBROWSER" "$DISC" >/dev/null
 measure warmup "$MINIMAL" >/dev/null

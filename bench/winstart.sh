@@ -44,35 +44,26 @@ export DISCBROWSER_WINEPREFIX="$tmp/wineprefix"
 FIRSTFRAME=$(readlink -f "$FIRSTFRAME")
 BROWSER=$(readlink -f "$BROWSER")
 MINIMAL=$(readlink -f "$MINIMAL")
+DISCCHECK=$(readlink -f "$DISCCHECK")
 
 # The prefix made, and Wine's server kept running for the whole bench: a desktop's Windows is
 # up before any program starts.
 sh "$WINE" cmd /c exit >/dev/null 2>&1
 WINEPREFIX="$DISCBROWSER_WINEPREFIX" wineserver -p
 
-# measure NAME FOLDER PROGRAM: one start of PROGRAM in FOLDER; appends the milliseconds to
-# $tmp/NAME.
-measure()
-{
-    line=$(cd "$2" && "$FIRSTFRAME" --timeout-ms 30000 sh "$WINE" "$3" 2>"$tmp/err") || {
-        echo "$NAME: $1 failed: $(cat "$tmp/err")" >&2
-        exit 1
-    }
-    ms=$(echo "$line" | awk '$1 == "FIRST_FRAME_MS" { print $2 }')
-    [ -n "$ms" ] || { echo "$NAME: $1: unexpected output: $line" >&2; exit 1; }
-    echo "$ms" >>"$tmp/$1"
-    echo "$ms"
-}
+# Wine's starts are slower than a native program's.
+FIRSTFRAME_TIMEOUT_MS=30000
 
 echo "$NAME: display $DISPLAY, $RUNS runs each, interleaved, after one warm-up run each"
-measure warmup "$DISC" "$BROWSER" >/dev/null
-measure warmup "$DISC" "$MINIMAL" >/dev/null
+cd "$DISC" || exit 1
+measure warmup sh "$WINE" "$BROWSER" >/dev/null
+measure warmup sh "$WINE" "$MINIMAL" >/dev/null
 : >"$tmp/browser"
 : >"$tmp/minimal"
 i=1
 while [ "$i" -le "$RUNS" ]; do
-    b=$(measure browser "$DISC" "$BROWSER") || exit 1
-    m=$(measure minimal "$DISC" "$MINIMAL") || exit 1
+    b=$(measure browser sh "$WINE" "$BROWSER") || exit 1
+    m=$(measure minimal sh "$WINE" "$MINIMAL") || exit 1
     printf 'run %2d: discbrowser.exe %7.1f ms   minimalwindow.exe %7.1f ms\n' "$i" "$b" "$m"
     i=$((i + 1))
 done

@@ -71,13 +71,7 @@ if [ -n "$where_only" ] || cache_complete "$prefix"; then
     exit 0
 fi
 
-mkdir -p "$cache/build"
-# One build of this Qt at a time; the second waits, then finds it complete.
-exec 9>"$cache/build/$name.lock"
-if ! flock -n 9; then
-    echo "buildqt: another build of $name is under way; waiting for it" >&2
-    flock 9
-fi
+lock_build "$name" buildqt
 if cache_complete "$prefix"; then
     echo "$prefix"
     exit 0

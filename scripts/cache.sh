@@ -18,6 +18,18 @@ mark_complete()
     date -u '+%Y-%m-%dT%H:%M:%SZ' >"$1/.complete"
 }
 
+# lock_build NAME TOOL: one build of NAME at a time, the lock held on file descriptor 9 until
+# the script ends; a second waits for the first, saying so, and should then find it complete.
+lock_build()
+{
+    mkdir -p "$cache/build"
+    exec 9>"$cache/build/$1.lock"
+    if ! flock -n 9; then
+        echo "$2: another build of $1 is under way; waiting for it" >&2
+        flock 9
+    fi
+}
+
 # fetch_source PACKAGE VERSION: unpacks Debian's source package PACKAGE of VERSION, with
 # Debian's patches applied, into the cache once, and prints its folder.
 fetch_source()
