@@ -3,7 +3,9 @@
 
 # start_xvfb: a private X display for a benchmark, 1024 x 768 and 24 bits deep, in DISPLAY, its
 # server's pid in xvfb_pid.
-. "$(dirname "$0")/../tests/support/xvfb.sh"
+# The top of the source tree is the folder above the benchmark's; a script elsewhere that sources
+# this names it in source_top.
+. "${source_top:-$(dirname "$0")/..}/tests/support/xvfb.sh"
 start_xvfb()
 {
     private_xvfb "$tmp" || { echo "$NAME: Xvfb did not start" >&2; exit 1; }

@@ -33,7 +33,8 @@ cleanup()
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
-. "$here/../../bench/xvfb.sh"
+source_top="$here/../.."
+. "$source_top/bench/xvfb.sh"
 start_xvfb
 
 # The browser as a disc carries it, with its fonts beside it.
