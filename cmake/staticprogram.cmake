@@ -47,8 +47,8 @@ if(NOT qt_core_type STREQUAL "STATIC_LIBRARY")
                       "${Qt6_DIR} is a shared one")
 endif()
 
-# ICU and libjpeg-turbo as static libraries: Debian's own for Linux, those of
-# scripts/builddeps.sh for Windows (found through CMAKE_PREFIX_PATH there).
+# ICU and libjpeg-turbo as static libraries, those of scripts/builddeps.sh found first through
+# CMAKE_PREFIX_PATH (ICU for both targets, libjpeg-turbo for Windows), else Debian's own.
 set(saved_suffixes ${CMAKE_FIND_LIBRARY_SUFFIXES})
 set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
 if(WIN32)

@@ -1,10 +1,13 @@
 #!/bin/sh
-# scripts/builddeps.sh [--where] icu|libjpeg-turbo
+# scripts/builddeps.sh [--where] icu|libjpeg-turbo [windows|linux]
 #
-# Builds ICU or libjpeg-turbo for Windows, static, with Debian's MinGW-w64, from Debian's own
-# source of the version this system has, so that the Windows programs read and sort a catalogue
-# exactly as the Linux ones do. Prints the folder it is installed in, for CMAKE_PREFIX_PATH, as
-# its last line; with --where, prints it at once and builds nothing.
+# Builds ICU or libjpeg-turbo for Windows (the default), static, with Debian's MinGW-w64, from
+# Debian's own source of the version this system has, so that the Windows programs read and sort
+# a catalogue exactly as the Linux ones do; or ICU for the disc's Linux browser, static, with a
+# section for each function and datum, so that its link keeps only what the browser calls and
+# lays out what a start reads together (Debian's static ICU has one section per object).
+# Prints the folder it is installed in, for CMAKE_PREFIX_PATH, as its last line; with --where,
+# prints it at once and builds nothing.
 #
 # Cached as scripts/buildqt.sh caches Qt (scripts/cache.sh): a folder per source version and
 # hash of the options, taken when complete, built again from a clean tree when not.
@@ -16,12 +19,25 @@ if [ "${1:-}" = --where ]; then
     shift
 fi
 library=${1:-}
+target=${2:-windows}
+flags=""
 here=$(cd "$(dirname "$0")" && pwd)
 toolchain=$(realpath "$here/../cmake/mingw-w64-x86_64.cmake")
 triple=x86_64-w64-mingw32
 compiler=$($triple-g++-posix -dumpversion 2>/dev/null || echo none)
-case $library in
-icu)
+case $library-$target in
+icu-linux)
+    package=icu
+    version=$(dpkg-query -W -f='${Version}' libicu-dev 2>/dev/null) || version=""
+    compiler=$(c++ -dumpversion 2>/dev/null || echo none)
+    # The libraries alone: the cut-down data is linked in its place, and ICU's tools are the
+    # system's.
+    options="--enable-static --disable-shared --disable-tools --disable-icuio --disable-tests
+        --disable-samples --disable-extras --disable-layoutex --with-data-packaging=static"
+    flags="-O2 -ffunction-sections -fdata-sections"
+    toolchain=/dev/null
+    ;;
+icu-windows)
     package=icu
     version=$(dpkg-query -W -f='${Version}' libicu-dev 2>/dev/null) || version=""
     # Static libraries and the data linked in; the tools, the I/O library, samples and tests are
@@ -30,7 +46,7 @@ icu)
         --disable-tests --disable-samples --disable-extras --disable-layoutex
         --with-data-packaging=static"
     ;;
-libjpeg-turbo)
+libjpeg-turbo-windows)
     package=libjpeg-turbo
     version=$(dpkg-query -W -f='${Version}' libjpeg62-turbo-dev 2>/dev/null) || version=""
     # The library alone, static, with its SIMD code (nasm): the decoder the program uses.
@@ -38,7 +54,7 @@ libjpeg-turbo)
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_POSITION_INDEPENDENT_CODE=OFF"
     ;;
 *)
-    echo "usage: $0 [--where] icu|libjpeg-turbo" >&2
+    echo "usage: $0 [--where] icu|libjpeg-turbo [windows|linux] (libjpeg-turbo for Windows only)" >&2
     exit 2
     ;;
 esac
@@ -51,9 +67,9 @@ options=$(echo $options)
 upstream=${version%-*}
 upstream=${upstream#*:}
 # The compiler and the toolchain file (by what it says) are part of what the build is made of.
-key=$(printf '%s compiler=%s toolchain=%s' "$options" "$compiler" "$(sha256sum <"$toolchain")" |
-    sha256sum | cut -c1-12)
-name="$library-$upstream-windows-$key"
+key=$(printf '%s compiler=%s toolchain=%s%s' "$options" "$compiler" "$(sha256sum <"$toolchain")" \
+    "${flags:+ flags=$flags}" | sha256sum | cut -c1-12)
+name="$library-$upstream-$target-$key"
 prefix="$cache/$name"
 work="$cache/build/$name"
 if [ -n "$where_only" ] || cache_complete "$prefix"; then
@@ -67,14 +83,24 @@ if cache_complete "$prefix"; then
     exit 0
 fi
 source_dir=$(fetch_source "$package" "$version")
-echo "builddeps: building $library $upstream for Windows in $work" >&2
+echo "builddeps: building $library $upstream for $target in $work" >&2
 start=$(date +%s)
 # Both build from a clean tree: they are short, and autotools keep no state worth resuming.
 rm -rf "$work" "$prefix"
 mkdir -p "$work" "$prefix"
 jobs=$(nproc)
-case $library in
-icu)
+case $library-$target in
+icu-linux)
+    mkdir -p "$work"
+    # shellcheck disable=SC2086
+    (cd "$work" && CFLAGS="$flags" CXXFLAGS="$flags" "$source_dir/source/configure" $options \
+        --prefix="$prefix" >configure.log 2>&1 &&
+        make -j"$jobs" >make.log 2>&1 && make install >install.log 2>&1) || {
+        tail -n 30 "$work"/*.log >&2
+        exit 1
+    }
+    ;;
+icu-windows)
     # ICU's cross build runs its own tools, built for this machine first.
     mkdir -p "$work/native" "$work/cross"
     echo "builddeps: [icu 1/2] ICU's tools for this machine" >&2
@@ -94,7 +120,7 @@ icu)
         exit 1
     }
     ;;
-libjpeg-turbo)
+libjpeg-turbo-windows)
     # shellcheck disable=SC2086
     cmake -S "$source_dir" -B "$work" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_INSTALL_PREFIX="$prefix" $options \
@@ -110,7 +136,7 @@ end=$(date +%s)
 {
     echo "source=$package"
     echo "version=$version"
-    echo "target=windows"
+    echo "target=$target"
     echo "options=$options"
     echo "seconds=$((end - start))"
     echo "jobs=$jobs"
@@ -122,5 +148,5 @@ mkdir -p "$prefix/share/doc/$package"
 cp "$source_dir/debian/copyright" "$prefix/share/doc/$package/copyright"
 mark_complete "$prefix"
 rm -rf "$work"
-echo "builddeps: $library $upstream for Windows is in $prefix ($((end - start)) s)" >&2
+echo "builddeps: $library $upstream for $target is in $prefix ($((end - start)) s)" >&2
 echo "$prefix"
