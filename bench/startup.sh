@@ -75,14 +75,7 @@ while [ "$i" -le "$RUNS" ]; do
     i=$((i + 1))
 done
 
-# stats FILE: median and best of the numbers in FILE.
-stats()
-{
-    sort -n "$1" | awk '{ v[NR] = $1 }
-        END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-              printf "%.1f %.1f\n", m, v[1] }'
-}
-set -- $(stats "$tmp/discbrowser") $(stats "$tmp/minimal") $(stats "$tmp/floor")
+set -- $(median_best "$tmp/discbrowser") $(median_best "$tmp/minimal") $(median_best "$tmp/floor")
 echo
 printf '%-12s %10s %10s %12s %12s\n' "" median best "median/min" "best/min"
 awk -v dm="$1" -v db="$2" -v mm="$3" -v mb="$4" -v fm="$5" -v fb="$6" 'BEGIN {
@@ -90,7 +83,7 @@ awk -v dm="$1" -v db="$2" -v mm="$3" -v mb="$4" -v fm="$5" -v fb="$6" 'BEGIN {
     printf "%-12s %7.1f ms %7.1f ms\n", "minimal", mm, mb
     printf "%-12s %7.1f ms %7.1f ms %12.2f %12.2f   (empty window + skinned scroll bar + texts)\n", "floor", fm, fb, fm / mm, fb / mb }'
 for v in $variants; do
-    set -- $(stats "$tmp/variant-${v%%=*}") $(stats "$tmp/discbrowser")
+    set -- $(median_best "$tmp/variant-${v%%=*}") $(median_best "$tmp/discbrowser")
     awk -v name="${v%%=*}" -v vm="$1" -v vb="$2" -v dm="$3" -v db="$4" 'BEGIN {
         printf "%-12s %7.1f ms %7.1f ms   what discbrowser saves over it: %+.1f ms median, %+.1f ms best\n", name, vm, vb, vm - dm, vb - db }'
 done

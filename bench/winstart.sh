@@ -68,13 +68,7 @@ while [ "$i" -le "$RUNS" ]; do
     i=$((i + 1))
 done
 
-stats()
-{
-    sort -n "$1" | awk '{ v[NR] = $1 }
-        END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-              printf "%.1f %.1f\n", m, v[1] }'
-}
-set -- $(stats "$tmp/browser") $(stats "$tmp/minimal")
+set -- $(median_best "$tmp/browser") $(median_best "$tmp/minimal")
 echo
 awk -v bm="$1" -v bb="$2" -v mm="$3" -v mb="$4" 'BEGIN {
     printf "discbrowser.exe    median %7.1f ms  best %7.1f ms   %.2f and %.2f times the empty window (goal: at most 1.25)\n", bm, bb, bm / mm, bb / mb

@@ -27,3 +27,11 @@ measure()
     echo "$ms" >>"$tmp/$what"
     echo "$ms"
 }
+
+# median_best FILE: the median and the best (smallest) of the numbers in FILE, one a line.
+median_best()
+{
+    sort -n "$1" | awk '{ v[NR] = $1 }
+        END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+              printf "%.1f %.1f\n", m, v[1] }'
+}
