@@ -48,7 +48,7 @@ if(NOT qt_core_type STREQUAL "STATIC_LIBRARY")
 endif()
 
 # ICU and libjpeg-turbo as static libraries, those of scripts/builddeps.sh found first through
-# CMAKE_PREFIX_PATH (ICU for both targets, libjpeg-turbo for Windows), else Debian's own.
+# CMAKE_PREFIX_PATH, else Debian's own.
 set(saved_suffixes ${CMAKE_FIND_LIBRARY_SUFFIXES})
 set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
 if(WIN32)

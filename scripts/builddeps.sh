@@ -3,9 +3,9 @@
 #
 # Builds ICU or libjpeg-turbo for Windows (the default), static, with Debian's MinGW-w64, from
 # Debian's own source of the version this system has, so that the Windows programs read and sort
-# a catalogue exactly as the Linux ones do; or ICU for the disc's Linux browser, static, with a
+# a catalogue exactly as the Linux ones do; or for the disc's Linux browser, static, with a
 # section for each function and datum, so that its link keeps only what the browser calls and
-# lays out what a start reads together (Debian's static ICU has one section per object).
+# lays out what a start reads together (Debian's static libraries have one section per object).
 # Prints the folder it is installed in, for CMAKE_PREFIX_PATH, as its last line; with --where,
 # prints it at once and builds nothing.
 #
@@ -46,6 +46,15 @@ icu-windows)
         --disable-tests --disable-samples --disable-extras --disable-layoutex
         --with-data-packaging=static"
     ;;
+libjpeg-turbo-linux)
+    package=libjpeg-turbo
+    version=$(dpkg-query -W -f='${Version}' libjpeg62-turbo-dev 2>/dev/null) || version=""
+    compiler=$(c++ -dumpversion 2>/dev/null || echo none)
+    options="-DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=ON
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_POSITION_INDEPENDENT_CODE=OFF"
+    flags="-ffunction-sections -fdata-sections"
+    toolchain=/dev/null
+    ;;
 libjpeg-turbo-windows)
     package=libjpeg-turbo
     version=$(dpkg-query -W -f='${Version}' libjpeg62-turbo-dev 2>/dev/null) || version=""
@@ -54,7 +63,7 @@ libjpeg-turbo-windows)
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_POSITION_INDEPENDENT_CODE=OFF"
     ;;
 *)
-    echo "usage: $0 [--where] icu|libjpeg-turbo [windows|linux] (libjpeg-turbo for Windows only)" >&2
+    echo "usage: $0 [--where] icu|libjpeg-turbo [windows|linux]" >&2
     exit 2
     ;;
 esac
@@ -124,6 +133,17 @@ libjpeg-turbo-windows)
     # shellcheck disable=SC2086
     cmake -S "$source_dir" -B "$work" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_INSTALL_PREFIX="$prefix" $options \
+        >"$work/configure.log" 2>&1 || {
+        tail -n 30 "$work/configure.log" >&2
+        exit 1
+    }
+    NINJA_STATUS="[libjpeg-turbo %p %f/%t] " cmake --build "$work" --parallel "$jobs"
+    cmake --install "$work" >"$work/install.log"
+    ;;
+libjpeg-turbo-linux)
+    # shellcheck disable=SC2086
+    cmake -S "$source_dir" -B "$work" -G Ninja -DCMAKE_C_FLAGS="$flags" \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR="$prefix/lib" $options \
         >"$work/configure.log" 2>&1 || {
         tail -n 30 "$work/configure.log" >&2
         exit 1
