@@ -21,6 +21,7 @@
 
 #include "catalogue/wholefile.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -52,6 +53,20 @@ struct BeneathOpen
     int error = 0;        // the errno value when not
     bool offDisc = false; // refused: the path, or a link on it, leads off the disc
     explicit operator bool() const { return handle.valid(); }
+
+    static BeneathOpen Failed(int error)
+    {
+        BeneathOpen r;
+        r.error = error;
+        return r;
+    }
+    static BeneathOpen OffDisc()
+    {
+        BeneathOpen r;
+        r.error = EXDEV;
+        r.offDisc = true;
+        return r;
+    }
 };
 
 class DiscRoot

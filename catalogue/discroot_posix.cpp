@@ -84,21 +84,6 @@ std::optional<std::string> ReadLink(int folder, const std::string& name)
     }
 }
 
-BeneathOpen Failed(int error)
-{
-    BeneathOpen r;
-    r.error = error;
-    return r;
-}
-
-BeneathOpen OffDisc()
-{
-    BeneathOpen r;
-    r.error = EXDEV;
-    r.offDisc = true;
-    return r;
-}
-
 } // namespace
 
 bool DiscRoot::KernelResolvesBeneath()
@@ -186,7 +171,7 @@ std::string DiscRoot::SpelledOnDisc(const FileHandle&, std::string_view relative
 BeneathOpen DiscRoot::Open(std::string_view relative, OpenFor purpose) const
 {
     const Held& held = Hold();
-    if (!held.root.valid()) return Failed(held.error ? held.error : ENOENT);
+    if (!held.root.valid()) return BeneathOpen::Failed(held.error ? held.error : ENOENT);
     if (held.useKernel) {
         BeneathOpen r = OpenInKernel(std::string(relative), purpose);
         // The kernel refuses every absolute link, and a link that leads off the folder, alike
@@ -221,11 +206,11 @@ BeneathOpen DiscRoot::OpenInKernel(const std::string& relative, OpenFor purpose)
         }
         if (errno != EAGAIN && errno != EINTR) break;
     }
-    return Failed(errno);
+    return BeneathOpen::Failed(errno);
 #else
     (void)relative;
     (void)purpose;
-    return Failed(ENOSYS);
+    return BeneathOpen::Failed(ENOSYS);
 #endif
 }
 
@@ -268,7 +253,7 @@ BeneathOpen DiscRoot::Walk(std::string_view relative, OpenFor purpose) const
         const std::string name = std::move(names.front());
         names.pop_front();
         if (name == "..") {
-            if (folders.empty()) return OffDisc();
+            if (folders.empty()) return BeneathOpen::OffDisc();
             folders.pop_back();
             continue;
         }
@@ -283,19 +268,19 @@ BeneathOpen DiscRoot::Walk(std::string_view relative, OpenFor purpose) const
             error = errno;
             // What O_NOFOLLOW answers for a link is ELOOP, or ENOTDIR where O_DIRECTORY is
             // asked; only reading the link tells. Anything else is the answer.
-            if (error != ELOOP && error != ENOTDIR) return Failed(error);
+            if (error != ELOOP && error != ENOTDIR) return BeneathOpen::Failed(error);
         } else if (asPath) {
             struct stat st
             {
             };
-            if (::fstat(Fd(fd), &st) != 0) return Failed(errno);
+            if (::fstat(Fd(fd), &st) != 0) return BeneathOpen::Failed(errno);
             if (!S_ISLNK(st.st_mode)) {
                 if (last) {
                     BeneathOpen r;
                     r.handle = std::move(fd);
                     return r;
                 }
-                if (!S_ISDIR(st.st_mode)) return Failed(ENOTDIR);
+                if (!S_ISDIR(st.st_mode)) return BeneathOpen::Failed(ENOTDIR);
                 folders.push_back(std::move(fd));
                 continue;
             }
@@ -308,15 +293,15 @@ BeneathOpen DiscRoot::Walk(std::string_view relative, OpenFor purpose) const
 
         // A link: its target is walked in its place, from the folder that holds it.
         const auto target = ReadLink(current(), name);
-        if (!target) return Failed(errno == EINVAL ? error : errno);
-        if (++links > kMaxLinks) return Failed(ELOOP);
-        if (target->empty()) return Failed(ENOENT);
+        if (!target) return BeneathOpen::Failed(errno == EINVAL ? error : errno);
+        if (++links > kMaxLinks) return BeneathOpen::Failed(ELOOP);
+        if (target->empty()) return BeneathOpen::Failed(ENOENT);
         std::deque<std::string> replaced;
         if ((*target)[0] == '/') {
             // Absolute: on the disc only where it names a place under the disc's folder; the
             // rest is walked from the root held open, wherever the folder is now.
             const auto under = UnderRoot(fs::path(*target));
-            if (!under) return OffDisc();
+            if (!under) return BeneathOpen::OffDisc();
             folders.clear();
             replaced.assign(under->begin(), under->end());
         } else {

@@ -145,21 +145,6 @@ bool NamesNoFile(const std::string& name)
     });
 }
 
-BeneathOpen Failed(int error)
-{
-    BeneathOpen r;
-    r.error = error;
-    return r;
-}
-
-BeneathOpen OffDisc()
-{
-    BeneathOpen r;
-    r.error = EXDEV;
-    r.offDisc = true;
-    return r;
-}
-
 } // namespace
 
 bool DiscRoot::KernelResolvesBeneath()
@@ -235,7 +220,7 @@ std::string DiscRoot::SpelledOnDisc(const FileHandle& opened, std::string_view r
 BeneathOpen DiscRoot::Open(std::string_view relative, OpenFor purpose) const
 {
     const Held& held = Hold();
-    if (!held.root.valid()) return Failed(held.error ? held.error : ENOENT);
+    if (!held.root.valid()) return BeneathOpen::Failed(held.error ? held.error : ENOENT);
     return Walk(relative, purpose);
 }
 
@@ -253,7 +238,7 @@ BeneathOpen DiscRoot::Walk(std::string_view relative, OpenFor purpose) const
     const auto checked = [&](FileHandle opened) {
         const std::wstring rootPath = FinalPath(root);
         const std::wstring path = FinalPath(AsHandle(opened));
-        if (!Beneath(path, rootPath)) return OffDisc();
+        if (!Beneath(path, rootPath)) return BeneathOpen::OffDisc();
         BeneathOpen r;
         r.handle = std::move(opened);
         return r;
@@ -268,17 +253,17 @@ BeneathOpen DiscRoot::Walk(std::string_view relative, OpenFor purpose) const
             HANDLE copy = nullptr;
             if (!::DuplicateHandle(::GetCurrentProcess(), current(), ::GetCurrentProcess(), &copy,
                                    0, FALSE, DUPLICATE_SAME_ACCESS))
-                return Failed(ErrnoOfWindowsError(::GetLastError()));
+                return BeneathOpen::Failed(ErrnoOfWindowsError(::GetLastError()));
             return checked(Holding(copy));
         }
         const std::string name = std::move(names.front());
         names.pop_front();
         if (name == "..") {
-            if (folders.empty()) return OffDisc();
+            if (folders.empty()) return BeneathOpen::OffDisc();
             folders.pop_back();
             continue;
         }
-        if (NamesNoFile(name)) return Failed(ENOENT);
+        if (NamesNoFile(name)) return BeneathOpen::Failed(ENOENT);
         const bool last = std::all_of(names.begin(), names.end(), IsNoStep);
 
         ACCESS_MASK access = kFolderAccess;
@@ -300,14 +285,14 @@ BeneathOpen DiscRoot::Walk(std::string_view relative, OpenFor purpose) const
         }
         HANDLE h = nullptr;
         const NTSTATUS status = OpenIn(current(), NativePath(name).native(), access, options, &h);
-        if (!NT_SUCCESS(status)) return Failed(ErrnoOfStatus(status));
+        if (!NT_SUCCESS(status)) return BeneathOpen::Failed(ErrnoOfStatus(status));
         FileHandle opened = Holding(h);
         const auto attributes = AttributesOf(h);
-        if (!attributes) return Failed(ErrnoOfWindowsError(::GetLastError()));
+        if (!attributes) return BeneathOpen::Failed(ErrnoOfWindowsError(::GetLastError()));
         // A junction, a symbolic link, a mount point: never followed, wherever it leads.
-        if (*attributes & FILE_ATTRIBUTE_REPARSE_POINT) return OffDisc();
+        if (*attributes & FILE_ATTRIBUTE_REPARSE_POINT) return BeneathOpen::OffDisc();
         if (last) return checked(std::move(opened));
-        if (!(*attributes & FILE_ATTRIBUTE_DIRECTORY)) return Failed(ENOTDIR);
+        if (!(*attributes & FILE_ATTRIBUTE_DIRECTORY)) return BeneathOpen::Failed(ENOTDIR);
         folders.push_back(std::move(opened));
     }
 }
