@@ -5,6 +5,13 @@
 
 include(ExternalProject)
 
+# Where the Qt and the libraries are is known when configuring, from the scripts that build them
+# and the options they take: a change to those configures again.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/scripts/buildqt.sh
+             ${PROJECT_SOURCE_DIR}/scripts/builddeps.sh
+             ${PROJECT_SOURCE_DIR}/scripts/qt/configure-options.txt)
+
 # discbrowser_static_build(NAME QT_TARGET [PREFIXES folder...] [CMAKE_ARGS arg...]
 #                          [DEPENDS target...])
 # Defines the targets NAME-qt (the Qt for QT_TARGET, built when missing, with its progress) and
@@ -30,11 +37,28 @@ function(discbrowser_static_build name qt_target)
 
   set(binary_dir ${CMAKE_BINARY_DIR}/${name})
   list(JOIN arg_PREFIXES "|" prefixes)
+  # A build keeps the Qt, ICU and libjpeg-turbo it found first in its cache, so when any of them
+  # is now another (new options make a new folder), its cache goes and it finds them again;
+  # otherwise it would go on linking the old ones.
+  set(stamp_dir ${CMAKE_CURRENT_BINARY_DIR}/${name}-build/stamp)
+  set(found_in "${qt_prefix}|${prefixes}")
+  set(found_in_file ${binary_dir}/discbrowser-prefixes.txt)
+  if(EXISTS ${found_in_file})
+    file(READ ${found_in_file} found_before)
+    if(NOT found_before STREQUAL found_in)
+      message(STATUS "The ${name} build finds its libraries anew: they have moved")
+      # Its cache and the mark of its configuration both go, so that it is configured again
+      # with its arguments, not merely regenerated from nothing.
+      file(REMOVE ${binary_dir}/CMakeCache.txt ${stamp_dir}/${name}-build-configure)
+    endif()
+  endif()
+  file(WRITE ${found_in_file} "${found_in}")
   ExternalProject_Add(${name}-build
     LIST_SEPARATOR |
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${binary_dir}
     PREFIX ${CMAKE_CURRENT_BINARY_DIR}/${name}-build
+    STAMP_DIR ${stamp_dir}
     CMAKE_ARGS
       -DDISCBROWSER_TARGET=${name}
       -DCMAKE_BUILD_TYPE=Release
