@@ -526,7 +526,9 @@ void TForm2Test::ReleasedWithItsPictureOnceClosed()
     }
     QVERIFY(form.isNull());
     QVERIFY(mainWindow.findChildren<TForm2*>().isEmpty());
-    QVERIFY(picture.isDetached()); // the window's share of the picture went with it
+    // The window's share of the picture went with it; the thread that read the picture lets go
+    // of its own copy when its task ends, which a slow (sanitized) run may see a moment later.
+    QTRY_VERIFY(picture.isDetached());
 }
 
 void TForm2Test::OnlyEscapeClosesIt_data()
