@@ -46,21 +46,17 @@ icu-windows)
         --disable-tests --disable-samples --disable-extras --disable-layoutex
         --with-data-packaging=static"
     ;;
-libjpeg-turbo-linux)
-    package=libjpeg-turbo
-    version=$(dpkg-query -W -f='${Version}' libjpeg62-turbo-dev 2>/dev/null) || version=""
-    compiler=$(c++ -dumpversion 2>/dev/null || echo none)
-    options="-DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=ON
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_POSITION_INDEPENDENT_CODE=OFF"
-    flags="-ffunction-sections -fdata-sections"
-    toolchain=/dev/null
-    ;;
-libjpeg-turbo-windows)
+libjpeg-turbo-linux | libjpeg-turbo-windows)
     package=libjpeg-turbo
     version=$(dpkg-query -W -f='${Version}' libjpeg62-turbo-dev 2>/dev/null) || version=""
     # The library alone, static, with its SIMD code (nasm): the decoder the program uses.
     options="-DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=ON
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_POSITION_INDEPENDENT_CODE=OFF"
+    if [ "$target" = linux ]; then
+        compiler=$(c++ -dumpversion 2>/dev/null || echo none)
+        flags="-ffunction-sections -fdata-sections"
+        toolchain=/dev/null
+    fi
     ;;
 *)
     echo "usage: $0 [--where] icu|libjpeg-turbo [windows|linux]" >&2
@@ -129,20 +125,15 @@ icu-windows)
         exit 1
     }
     ;;
-libjpeg-turbo-windows)
+libjpeg-turbo-*)
+    # The library's own install rules take a relative folder from the working one.
+    if [ "$target" = linux ]; then
+        set -- -DCMAKE_C_FLAGS="$flags"
+    else
+        set -- -DCMAKE_TOOLCHAIN_FILE="$toolchain"
+    fi
     # shellcheck disable=SC2086
-    cmake -S "$source_dir" -B "$work" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_INSTALL_PREFIX="$prefix" $options \
-        >"$work/configure.log" 2>&1 || {
-        tail -n 30 "$work/configure.log" >&2
-        exit 1
-    }
-    NINJA_STATUS="[libjpeg-turbo %p %f/%t] " cmake --build "$work" --parallel "$jobs"
-    cmake --install "$work" >"$work/install.log"
-    ;;
-libjpeg-turbo-linux)
-    # shellcheck disable=SC2086
-    cmake -S "$source_dir" -B "$work" -G Ninja -DCMAKE_C_FLAGS="$flags" \
+    cmake -S "$source_dir" -B "$work" -G Ninja "$@" \
         -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR="$prefix/lib" $options \
         >"$work/configure.log" 2>&1 || {
         tail -n 30 "$work/configure.log" >&2
