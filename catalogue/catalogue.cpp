@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
-#include <future>
 #include <new>
+#include <stdexcept>
 #include <string>
 
 namespace catalogue {
@@ -143,29 +143,41 @@ Catalogue::Reading Catalogue::ReadApart()
     const std::lock_guard lock(readingMutex_);
     Reading reading;
     disc_->ClearCache();
-    // The eight files are asked for at once: on a slow drive each look-up and read takes its
-    // time, and the drive (or the file system before it) may serve several. What they give, and
-    // the first failure in the files' order, are as if they had been read one by one.
-    constexpr size_t kFiles = kContentFiles.size() + 3;
-    std::array<std::future<DecodedText>, kFiles> reads;
-    for (size_t f = 0; f < kFiles; ++f) {
-        const std::string_view path = f < kContentFiles.size() ? kContentFiles[f]
-                                      : f == kContentFiles.size()     ? kMenuFile
-                                      : f == kContentFiles.size() + 1 ? kAboutManualFile
-                                                                      : kAboutMidiFile;
-        reads[f] = std::async(std::launch::async,
-                              [this, path] { return ReadCatalogueText(*disc_, path); });
+    // The eight files are read one after another in the order they lie on a disc, so that one
+    // head reads them in a forward pass: asked for at once, a drive would seek between them.
+    // What they give, and the first failure in the load's own order, are as if they had been
+    // read in that order.
+    struct Read
+    {
+        DecodedText text;
+        std::exception_ptr error;
+    };
+    std::array<Read, kCatalogueFilesOnDisc.size()> reads;
+    for (size_t f = 0; f < reads.size(); ++f) {
+        try {
+            reads[f].text = ReadCatalogueText(*disc_, kCatalogueFilesOnDisc[f]);
+        } catch (...) {
+            reads[f].error = std::current_exception();
+        }
     }
+    const auto take = [&reads](std::string_view path) {
+        for (size_t f = 0; f < reads.size(); ++f)
+            if (kCatalogueFilesOnDisc[f] == path) {
+                if (reads[f].error) std::rethrow_exception(reads[f].error);
+                return std::move(reads[f].text);
+            }
+        throw std::logic_error("not a catalogue file");
+    };
     try {
         std::array<DecodedText, kContentFiles.size()> texts;
         for (size_t f = 0; f < texts.size(); ++f)
-            texts[f] = reads[f].get();
+            texts[f] = take(kContentFiles[f]);
         ContentPool pool = PoolOf(texts);
-        const DecodedText menu = reads[kContentFiles.size()].get();
+        const DecodedText menu = take(kMenuFile);
         reading.menu = std::vector<std::string>(menu.lines.begin(), menu.lines.end());
-        const DecodedText manual = reads[kContentFiles.size() + 1].get();
+        const DecodedText manual = take(kAboutManualFile);
         if (!manual.lines.empty()) reading.aboutManual = std::string(manual.lines.back());
-        const DecodedText midi = reads[kContentFiles.size() + 2].get();
+        const DecodedText midi = take(kAboutMidiFile);
         if (!midi.lines.empty()) reading.aboutMidi = std::string(midi.lines.back());
         reading.aboutFilesRead = true;
         auto tables = std::make_shared<Reading::Tables>();

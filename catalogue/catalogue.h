@@ -57,6 +57,14 @@ inline constexpr std::string_view kMenuFile = ".\\DB\\Menu.mob";
 inline constexpr std::string_view kAboutManualFile = ".\\DB\\AboutManual.mob";
 inline constexpr std::string_view kAboutMidiFile = ".\\DB\\AboutMIDI.mob";
 
+// The eight catalogue files in the order they lie on a disc: by name, letter case ignored, as
+// ISO 9660 sorts a folder's names and as mastering programs write the files' data; mkdisc lays
+// them out so too. A load reads them in this order, one after another, so that a drive reads
+// them in one forward pass instead of seeking between them.
+inline constexpr std::array<std::string_view, 8> kCatalogueFilesOnDisc = {
+    kAboutManualFile,      kAboutMidiFile,   ".\\DB\\dbArticles.mob", ".\\DB\\dbinstruktion.mob",
+    ".\\DB\\dbjava.mob", ".\\DB\\dbMIDI.mob", ".\\DB\\dbsoft.mob",      kMenuFile};
+
 // Where a line came from: the index into kContentFiles and its line number, both from 0 / 1.
 struct LineOrigin
 {

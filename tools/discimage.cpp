@@ -1,5 +1,6 @@
 #include "tools/discimage.h"
 
+#include "catalogue/catalogue.h"
 #include "catalogue/discpath.h"
 #include "catalogue/textdecoding.h"
 
@@ -161,6 +162,51 @@ std::vector<Diagnostic> CheckNames(const DiscLayout& layout)
     return out;
 }
 
+Placement PlanPlacement(const DiscLayout& layout, const fs::path& discDir,
+                        const std::vector<std::string>& firstPictures)
+{
+    Placement placement;
+    const auto bundleEntry = [&layout](std::string_view name) -> const ImageEntry* {
+        for (const auto& e : layout.bundle)
+            if (e.name == name) return &e;
+        return nullptr;
+    };
+    const auto place = [&placement](std::string path) {
+        if (std::find(placement.first.begin(), placement.first.end(), path) == placement.first.end())
+            placement.first.push_back(std::move(path));
+    };
+    std::error_code ec;
+    if (bundleEntry("autorun")) place("/autorun");
+    if (const ImageEntry* browser = bundleEntry("discbrowser")) {
+        if (fs::is_regular_file(browser->source / "discbrowser", ec)) place("/discbrowser/discbrowser");
+        // fontconfig reads the fonts in name order.
+        if (IsFolder(browser->source / "fonts", true))
+            for (const auto& font : ListFolder(browser->source / "fonts"))
+                if (fs::is_regular_file(font.source, ec)) place("/discbrowser/fonts/" + font.name);
+    }
+    // The catalogue and the pictures, found as the browser finds them, under the names the
+    // author's folder gives them.
+    catalogue::DiscPathResolver resolver(discDir);
+    const auto author = [&](std::string_view windowsPath) {
+        const catalogue::ResolvedDiscPath found = resolver.Resolve(windowsPath);
+        if (found.kind == catalogue::DiscEntryKind::File) place("/" + found.relative);
+    };
+    for (std::string_view file : catalogue::kCatalogueFilesOnDisc)
+        author(file);
+    for (const std::string& picture : firstPictures)
+        author(picture);
+    if (bundleEntry("autorun.inf")) place("/autorun.inf");
+    if (const ImageEntry* browser = bundleEntry("discbrowser");
+        browser && fs::is_regular_file(browser->source / "discbrowser.exe", ec))
+        place("/" + std::string(kWindowsBrowser));
+
+    if (const ImageEntry* browser = bundleEntry("discbrowser"))
+        for (const char* folder : {"licenses", "source"})
+            if (IsFolder(browser->source / folder, true))
+                placement.last.push_back("/discbrowser/" + std::string(folder));
+    return placement;
+}
+
 std::vector<std::string> XorrisoArguments(const DiscLayout& layout, const XorrisoRequest& request)
 {
     std::vector<std::string> args;
@@ -200,6 +246,15 @@ std::vector<std::string> XorrisoArguments(const DiscLayout& layout, const Xorris
     command({"-find", "/", "-exec", "mkisofs_r", "--"});
     // And every folder searchable: one that is not cannot be opened from the disc.
     command({"-find", "/", "-type", "d", "-exec", "chmod", "a+x", "--"});
+
+    // A higher weight, a lower address: the files placed first in their order, the rest at
+    // weight 0 in xorriso's own order, those placed last below them.
+    const int firstWeight = static_cast<int>(request.placement.first.size());
+    for (int k = 0; k < firstWeight; ++k)
+        command({"-find", request.placement.first[static_cast<size_t>(k)], "-exec", "sort_weight",
+                 std::to_string(firstWeight - k), "--"});
+    for (const std::string& path : request.placement.last)
+        command({"-find", path, "-exec", "sort_weight", "-1", "--"});
     // Writes and ends, without loading the new image back as -commit would.
     command({"-end"});
     return args;

@@ -69,16 +69,37 @@ std::vector<Diagnostic> CheckFolderNames(std::string_view folder,
 // except for the bundle's top-level entries, which xorriso is told to follow (see below).
 std::vector<Diagnostic> CheckNames(const DiscLayout& layout);
 
+// Where files go on the image. On a CD or DVD a seek costs as much time as reading half a
+// megabyte or more, so the files a start reads lie first, together, in the order it reads
+// them: the drive reads them in one forward sweep.
+struct Placement
+{
+    std::vector<std::string> first; // image paths ("/autorun"), in this order, before the rest
+    std::vector<std::string> last;  // image paths (files or folders) after everything else
+};
+
+// The placement for a disc laid out as `layout`, whose author's folder is `discDir`: first what
+// a Linux start reads, in its order (the autorun, the browser, its fonts, the catalogue's files
+// as catalogue::kCatalogueFilesOnDisc lists them, then `firstPictures`, the catalogue's Windows
+// paths of the pictures the window shows first), then what a Windows start reads (autorun.inf
+// and the Windows browser, which names its icon); the bundle's licences and source last.
+// What the disc does not hold is passed by; the author's other files keep their own order
+// between.
+Placement PlanPlacement(const DiscLayout& layout, const std::filesystem::path& discDir,
+                        const std::vector<std::string>& firstPictures);
+
 struct XorrisoRequest
 {
     std::filesystem::path output; // a regular file, empty, that xorriso writes
     std::string volumeId;
     bool showProgress = false;
+    Placement placement;
 };
 
 // xorriso's arguments, without the program name: Rock Ridge and Joliet, owners and
 // permissions as mkisofs -r makes them, every entry mapped (never copied) from where it is,
-// stopping at the first failure.
+// the files placed as the request says (by xorriso's sort weights), stopping at the first
+// failure.
 std::vector<std::string> XorrisoArguments(const DiscLayout& layout, const XorrisoRequest& request);
 
 } // namespace tools

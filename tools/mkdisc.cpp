@@ -1,6 +1,8 @@
 // mkdisc: turns a disc author's folder into an ISO 9660 image, with the browser's bundle on
 // its root, after checking the disc as disccheck does.
 
+#include "catalogue/catalogue.h"
+#include "catalogue/categories.h"
 #include "catalogue/discpath.h"
 #include "tools/discchecker.h"
 #include "tools/discimage.h"
@@ -13,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <algorithm>
+#include <fstream>
 #include <filesystem>
 #include <optional>
 #include <spawn.h>
@@ -31,7 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
-    "usage: mkdisc [--label LABEL] [--force] [--bundle DIR] DISC_DIR IMAGE\n"
+    "usage: mkdisc [--label LABEL] [--force] [--bundle DIR] [--print-layout] DISC_DIR IMAGE\n"
     "       mkdisc --help | --version\n"
     "\n"
     "Writes the disc in DISC_DIR as the ISO 9660 image IMAGE, with Rock Ridge and Joliet,\n"
@@ -44,6 +48,13 @@ constexpr const char* kUsage =
     "  --force        write the image despite errors on the disc\n"
     "  --bundle DIR   take the browser's bundle from DIR instead of the one installed\n"
     "                 beside mkdisc (../lib/discbrowser/disc-bundle)\n"
+    "  --print-layout print where each file lies on the image written, in the order a\n"
+    "                 drive reads them: its first block, its blocks of 2048 bytes, its\n"
+    "                 bytes and its path\n"
+    "\n"
+    "The files a start reads lie first on the image, in the order it reads them: the\n"
+    "autorun, the browser, its fonts, the catalogue and the first section's pictures,\n"
+    "then autorun.inf and the Windows browser; the author's other files follow.\n"
     "\n"
     "Exit status: 0 when the image is written, 1 when it is not, 2 for a usage error.\n";
 
@@ -65,6 +76,7 @@ struct Options
     bool version = false;
     std::optional<std::string> label;
     bool force = false;
+    bool printLayout = false;
     std::optional<fs::path> bundle;
     fs::path disc;
     fs::path image;
@@ -101,6 +113,8 @@ Options ParseArguments(int argc, char** argv)
             return o;
         } else if (arg == "--force") {
             o.force = true;
+        } else if (arg == "--print-layout") {
+            o.printLayout = true;
         } else if (const auto label = value("--label")) {
             o.label = std::string(*label);
         } else if (const auto bundle = value("--bundle")) {
@@ -243,9 +257,11 @@ private:
     bool committed_ = false;
 };
 
-// Runs the program with the arguments, its standard output sent to mkdisc's standard error
-// (mkdisc's own output is for --help and --version), and returns its wait status.
-int RunProgram(const fs::path& program, const std::vector<std::string>& args)
+// Runs the program with the arguments, its standard output sent to `output` (by default
+// mkdisc's standard error: mkdisc's own output is for what it is asked to print), and returns
+// its wait status.
+int RunProgram(const fs::path& program, const std::vector<std::string>& args,
+               int output = STDERR_FILENO)
 {
     std::vector<char*> argv;
     std::string name = program.filename().string();
@@ -257,7 +273,7 @@ int RunProgram(const fs::path& program, const std::vector<std::string>& args)
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&files, STDERR_FILENO, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&files, output, STDOUT_FILENO);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
 
@@ -438,6 +454,68 @@ std::string WaitStatusText(int status)
     return "wait status " + std::to_string(status);
 }
 
+// The pictures the window shows first, as the catalogue names them: the first section's list
+// in its order, each item's preview, and the first item's full-size picture after its preview,
+// the first a user may open. None when the catalogue does not load.
+std::vector<std::string> FirstPictures(const fs::path& disc)
+{
+    catalogue::Catalogue loaded(disc);
+    try {
+        loaded.Load();
+    } catch (const std::exception&) {
+        return {};
+    }
+    std::vector<std::string> pictures;
+    for (int item = 1; item <= loaded.CategoryItemCount(1); ++item) {
+        const std::string_view folder = loaded.CategoryFolders(1, item);
+        pictures.push_back(catalogue::PreviewPath(1, folder));
+        if (item == 1) pictures.push_back(catalogue::FullPicturePath(1, folder));
+    }
+    return pictures;
+}
+
+// Prints where each file lies on the image, as xorriso reports it, in the order of the disc.
+void PrintLayout(const fs::path& xorriso, const fs::path& image, const GeneratedFolder& scratch)
+{
+    const fs::path report = scratch.Write("layout", "");
+    const int fd = open(report.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) throw Failure("cannot write " + report.string() + ": " + std::strerror(errno));
+    const int status = RunProgram(
+        xorriso,
+        {"-no_rc", "-report_about", "WARNING", "-indev", "stdio:" + image.string(), "-find", "/",
+         "-type", "f", "-exec", "report_lba", "--"},
+        fd);
+    close(fd);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw Failure("xorriso could not read the image back (" + WaitStatusText(status) + ")");
+    // "File data lba:  0 ,  33 ,  1 ,  3 , '/a/b'": extent, first block, blocks, bytes, path.
+    struct Placed
+    {
+        unsigned long long block, blocks, bytes;
+        std::string path;
+    };
+    std::vector<Placed> placed;
+    std::ifstream in(report);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.starts_with("File data lba:")) continue;
+        Placed p{};
+        int extent = 0, used = 0;
+        if (std::sscanf(line.c_str(), "File data lba: %d , %llu , %llu , %llu , %n", &extent,
+                        &p.block, &p.blocks, &p.bytes, &used) != 4 ||
+            used == 0)
+            continue;
+        p.path = line.substr(static_cast<size_t>(used));
+        if (p.path.size() >= 2 && p.path.front() == '\'' && p.path.back() == '\'')
+            p.path = p.path.substr(1, p.path.size() - 2);
+        placed.push_back(std::move(p));
+    }
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Placed& a, const Placed& b) { return a.block < b.block; });
+    std::printf("%10s %8s %12s  %s\n", "block", "blocks", "bytes", "path");
+    for (const Placed& p : placed)
+        std::printf("%10llu %8llu %12llu  %s\n", p.block, p.blocks, p.bytes, p.path.c_str());
+}
+
 void Warn(const std::vector<tools::Diagnostic>& warnings)
 {
     std::string out;
@@ -480,6 +558,7 @@ int Run(const Options& o)
         tools::PlanLayout(o.disc, bundle, {{"autorun.inf", autorunInf}});
     Warn(layout.replaced);
     Warn(tools::CheckNames(layout));
+    request.placement = tools::PlanPlacement(layout, o.disc, FirstPictures(o.disc));
 
     request.showProgress = isatty(STDERR_FILENO) == 1;
     const int status = RunProgram(*xorriso, tools::XorrisoArguments(layout, request));
@@ -490,6 +569,7 @@ int Run(const Options& o)
     if (ec || size == 0) throw Failure("xorriso wrote nothing; no image written");
     pending.Commit();
     std::fprintf(stderr, "mkdisc: wrote %s (%s)\n", o.image.c_str(), Mebibytes(size).c_str());
+    if (o.printLayout) PrintLayout(*xorriso, o.image, generated);
     return 0;
 }
 

@@ -1,10 +1,15 @@
 #include "catalogue/catalogue.h"
+#include "catalogue/disc.h"
 #include "tests/support/charsets.h"
 #include "tests/support/tempdisc.h"
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 
 using catalogue::Catalogue;
 using catalogue::CatalogueError;
@@ -374,4 +379,80 @@ TEST_F(CatalogueTest, AFileLargerThanACatalogueCanBeIsRefused)
     const Catalogue::Reading reading = cat->ReadApart();
     EXPECT_FALSE(reading.tables);
     EXPECT_TRUE(reading.error);
+}
+
+namespace {
+
+// The disc as a drive sees the window's load: which files it is asked for, in what order, and
+// whether it is ever asked for two at once. Each read takes a moment, as a drive's does.
+class WatchedDisc : public catalogue::Disc
+{
+public:
+    explicit WatchedDisc(const std::filesystem::path& root) : disc_(root) {}
+
+    catalogue::ResolvedDiscPath Resolve(std::string_view path) override { return disc_.Resolve(path); }
+    catalogue::FileBytes Read(const catalogue::ResolvedDiscPath& file, std::size_t cap) override
+    {
+        if (reading_.fetch_add(1) != 0) overlapped_ = true;
+        {
+            const std::lock_guard lock(mutex_);
+            read_.push_back(file.relative);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        auto bytes = disc_.Read(file, cap);
+        reading_.fetch_sub(1);
+        return bytes;
+    }
+    void ClearCache() override { disc_.ClearCache(); }
+
+    std::vector<std::string> Read() const
+    {
+        const std::lock_guard lock(mutex_);
+        return read_;
+    }
+    bool Overlapped() const { return overlapped_; }
+
+private:
+    catalogue::FolderDisc disc_;
+    std::atomic<int> reading_{0};
+    std::atomic<bool> overlapped_{false};
+    mutable std::mutex mutex_;
+    std::vector<std::string> read_;
+};
+
+} // namespace
+
+TEST_F(CatalogueTest, TheWindowsLoadReadsTheFilesOneAfterAnotherInTheirOrderOnTheDisc)
+{
+    // A disc lays a folder's files out by name, letter case ignored: read so, one head reads
+    // them in one forward pass.
+    disc.Write("DB/dbsoft.mob", "1@Soft@s@d\n");
+    auto watched = std::make_shared<WatchedDisc>(disc.Root());
+    Catalogue cat(watched, std::make_unique<LineCollator>(""));
+    Catalogue::Reading reading = cat.ReadApart();
+    EXPECT_FALSE(reading.error);
+    EXPECT_EQ(watched->Read(),
+              (Strings{"DB/AboutManual.mob", "DB/AboutMIDI.mob", "DB/dbArticles.mob",
+                       "DB/dbinstruktion.mob", "DB/dbjava.mob", "DB/dbMIDI.mob", "DB/dbsoft.mob",
+                       "DB/Menu.mob"}));
+    EXPECT_FALSE(watched->Overlapped());
+    cat.Take(std::move(reading));
+    EXPECT_EQ(Titles(cat, 1), Strings{"Soft"});
+}
+
+TEST_F(CatalogueTest, OfTwoFailuresTheLoadTellsTheFirstInItsOwnOrderNotTheDiscs)
+{
+    // dbjava lies before dbsoft on the disc; the load takes dbsoft first.
+    disc.Remove("DB/dbjava.mob");
+    disc.Remove("DB/dbsoft.mob");
+    Catalogue cat(std::make_shared<WatchedDisc>(disc.Root()), std::make_unique<LineCollator>(""));
+    const Catalogue::Reading reading = cat.ReadApart();
+    ASSERT_TRUE(reading.error);
+    try {
+        std::rethrow_exception(reading.error);
+    } catch (const CatalogueError& e) {
+        EXPECT_EQ(std::string(e.what()), "File not found");
+        EXPECT_EQ(e.path(), "DB/dbsoft.mob");
+    }
+    EXPECT_FALSE(reading.menu);
 }

@@ -6,6 +6,7 @@
 #include "tests/tools/command.h"
 #include "tools/discimage.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -295,6 +296,87 @@ TEST_F(MkdiscCliTest, TheLabelComesFromTheFolderAndTheImageGoesWhereItIsNamed)
     EXPECT_EQ(Entries(paths_.out), std::set<std::string>{"bare.iso"});
     EXPECT_EQ(VolumeId(paths_.out / "bare.iso"), "MY_DISC_2");
     EXPECT_TRUE(FoundPaths(XorrisoReads(paths_.out / "bare.iso", {"-find", "/"})).contains("/db"));
+}
+
+TEST_F(MkdiscCliTest, TheFilesAStartReadsLieFirstInTheOrderItReadsThem)
+{
+    // Two items in the first section's list, "Another" before "Game"; an author's file whose
+    // name would come first; fonts, licences and source in the bundle.
+    disc_.Write("DB/dbjava.mob", "1@Game@game@A game.\r\n1@Another@another@Another game.\r\n");
+    // Lines of no category, which the load passes by: each file then takes a place of its own.
+    for (const char* name : {"dbsoft.mob", "dbinstruktion.mob", "dbMIDI.mob", "dbArticles.mob"})
+        disc_.Write(std::string("DB/") + name, std::string("#@") + name + "\r\n");
+    disc_.Write("Data/Java/Data/another/another.jar", "PK another");
+    WriteBytes(disc_, "Data/Java/Data/another/pic1.jpg", Picture(40, 30));
+    WriteBytes(disc_, "Data/Java/Data/another/foto.jpg", Picture(120, 90));
+    disc_.Write("AAA read first.txt", "the author's");
+    bundle_.Write("discbrowser/fonts/b.ttf", "font b");
+    bundle_.Write("discbrowser/fonts/a.ttf", "font a");
+    bundle_.Write("discbrowser/licenses/LGPL-3.txt", "a licence");
+    bundle_.Write("discbrowser/source/discbrowser.tar.xz", "the source");
+
+    const CommandResult r = MkdiscDisc({}, {"--print-layout"});
+    ASSERT_EQ(r.Status(), 0) << r.err;
+
+    // Where each file landed, as xorriso reads the image back. An empty file takes no place.
+    std::map<std::string, unsigned long long> block;
+    std::set<std::string> empty;
+    std::istringstream report(XorrisoReads(
+        paths_.image, {"-find", "/", "-type", "f", "-exec", "report_lba", "--"}));
+    for (std::string line; std::getline(report, line);) {
+        unsigned long long extent = 0, first = 0, blocks = 0;
+        int used = 0;
+        if (std::sscanf(line.c_str(), "File data lba: %llu , %llu , %llu , %*u , %n", &extent,
+                        &first, &blocks, &used) != 3 ||
+            used == 0)
+            continue;
+        const std::string path = line.substr(static_cast<size_t>(used) + 1, line.size() - used - 2);
+        block[path] = first;
+        if (blocks == 0) empty.insert(path);
+    }
+    // The catalogue's files hold a line each, so that each takes its place.
+    for (const char* name : {"dbsoft.mob", "dbinstruktion.mob", "dbMIDI.mob", "dbArticles.mob"})
+        ASSERT_FALSE(empty.contains(std::string("/DB/") + name)) << name;
+    const std::vector<std::string> start = {
+        "/autorun", "/discbrowser/discbrowser", "/discbrowser/fonts/a.ttf",
+        "/discbrowser/fonts/b.ttf", "/DB/AboutManual.mob", "/DB/AboutMIDI.mob",
+        "/DB/dbArticles.mob", "/DB/dbinstruktion.mob", "/DB/dbjava.mob", "/DB/dbMIDI.mob",
+        "/DB/dbsoft.mob", "/DB/Menu.mob", "/Data/Java/Data/another/pic1.jpg",
+        "/Data/Java/Data/another/foto.jpg", "/Data/Java/Data/game/pic1.jpg", "/autorun.inf",
+        "/discbrowser/discbrowser.exe"};
+    for (size_t k = 0; k < start.size(); ++k) {
+        ASSERT_TRUE(block.contains(start[k])) << start[k];
+        if (k > 0) EXPECT_LT(block[start[k - 1]], block[start[k]]) << start[k];
+    }
+    const std::set<std::string> last = {"/discbrowser/licenses/LGPL-3.txt",
+                                        "/discbrowser/source/discbrowser.tar.xz"};
+    unsigned long long firstOfLast = ~0ULL;
+    for (const auto& path : last)
+        firstOfLast = std::min(firstOfLast, block[path]);
+    for (const auto& [path, at] : block) {
+        const bool started = std::find(start.begin(), start.end(), path) != start.end();
+        if (!started) EXPECT_GT(at, block[start.back()]) << path << " lies among the start's";
+        if (!started && !last.contains(path)) EXPECT_LT(at, firstOfLast) << path;
+    }
+
+    // --print-layout says the same, in the disc's order.
+    std::istringstream printed(r.out);
+    std::string heading;
+    std::getline(printed, heading);
+    EXPECT_NE(heading.find("path"), npos) << r.out;
+    unsigned long long previous = 0;
+    size_t lines = 0;
+    for (std::string line; std::getline(printed, line); ++lines) {
+        std::istringstream fields(line);
+        unsigned long long at = 0, blocks = 0, bytes = 0;
+        std::string path;
+        fields >> at >> blocks >> bytes >> std::ws;
+        std::getline(fields, path);
+        EXPECT_EQ(at, block[path]) << line;
+        EXPECT_GE(at, previous) << line;
+        previous = at;
+    }
+    EXPECT_EQ(lines, block.size()) << r.out;
 }
 
 TEST_F(MkdiscCliTest, AnErrorOnTheDiscRefusesTheImageUnlessForced)
@@ -643,7 +725,7 @@ TEST(MkdiscUsageTest, HelpAndVersionGoToStandardOutput)
     CommandResult r = RunCommand({MKDISC, "--help"});
     EXPECT_EQ(r.Status(), 0);
     EXPECT_TRUE(r.out.starts_with("usage: mkdisc [--label LABEL] [--force] [--bundle DIR] "
-                                  "DISC_DIR IMAGE\n"))
+                                  "[--print-layout] DISC_DIR IMAGE\n"))
         << r.out;
     EXPECT_EQ(r.err, "");
     r = RunCommand({MKDISC, "--version"});
