@@ -36,7 +36,7 @@ void LookForDisc(browser::TForm1& form1, std::shared_ptr<platform::DiscFolder> d
             std::optional<std::filesystem::path> chosen = found;
             if (!chosen) {
                 // The question is the one window while it is asked.
-                form1.hide();
+                form1.StepAside();
                 chosen = platform::AskForDiscFolder(platform::MediaFolder());
                 if (!chosen) {
                     QCoreApplication::exit(0);

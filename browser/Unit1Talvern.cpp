@@ -93,12 +93,15 @@ TForm1::TForm1(std::shared_ptr<platform::DiscFiles> disc, platform::ErrorReporte
 
     SetUpAccessibility();
 
-    // A read that answers at once shows no notice; one that takes a while says so.
+    // A read that answers within a moment shows no notice, so that a start from a disc that
+    // answers quickly never flashes one; one that takes longer says so.
     readingNotice_ = new QTimer(this);
     readingNotice_->setSingleShot(true);
-    readingNotice_->setInterval(150);
-    connect(readingNotice_, &QTimer::timeout, this,
-            [this] { ShowReadingNotice(QStringLiteral("Чтение диска…")); });
+    readingNotice_->setInterval(kReadingNoticeDelay);
+    connect(readingNotice_, &QTimer::timeout, this, [this] {
+        ShowReadingNotice(waitingForDisc_ ? QStringLiteral("Поиск диска…")
+                                          : QStringLiteral("Чтение диска…"));
+    });
 
     connect(qApp, &QGuiApplication::focusWindowChanged, this,
             [this](QWindow* now) { FocusReturned(now); });
@@ -207,12 +210,8 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::Open(std::chrono::milliseconds atLatest)
 {
-    if (waitingForDisc_) {
-        show();
-        return;
-    }
     showWhenRead_ = true;
-    if (!activatedOnce_) FormActivate();
+    if (!activatedOnce_ && !waitingForDisc_) FormActivate();
     QTimer::singleShot(atLatest, this, [this] {
         if (std::exchange(showWhenRead_, false)) show();
     });
@@ -221,7 +220,14 @@ void TForm1::Open(std::chrono::milliseconds atLatest)
 void TForm1::LookingForDisc()
 {
     waitingForDisc_ = true;
-    ShowReadingNotice(QStringLiteral("Поиск диска…"));
+    readingNotice_->start();
+}
+
+void TForm1::StepAside()
+{
+    showWhenRead_ = false;
+    readingNotice_->stop();
+    hide();
 }
 
 void TForm1::DiscFound()
@@ -261,7 +267,8 @@ void TForm1::FormActivate()
     // and the items' files with it, as they share its resolver. It is read on the worker, so
     // that a slow drive holds up the list, never the window.
     activatedOnce_ = true;
-    if (!c_.LabelReading->isVisibleTo(this)) readingNotice_->start();
+    // The search for the disc, if there was one, has counted its moment already.
+    if (!c_.LabelReading->isVisibleTo(this) && !readingNotice_->isActive()) readingNotice_->start();
     worker_.Ask(kLoadLane, [this, catalogue = catalogue_](platform::DiscWorker::Reply& reply) {
         auto reading = std::make_shared<catalogue::Catalogue::Reading>(catalogue->ReadApart());
         reply.Answer([this, reading] {

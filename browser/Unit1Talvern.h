@@ -72,9 +72,11 @@ public:
     // frame shows the list, or after `atLatest`, whichever comes first: a slow disc never keeps
     // it from the screen.
     void Open(std::chrono::milliseconds atLatest = std::chrono::milliseconds(150));
-    // The disc is still being looked for: the window shows that, and its first activation
-    // waits for DiscFound().
+    // The disc is still being looked for: the window says so once that takes a while, and its
+    // first activation waits for DiscFound().
     void LookingForDisc();
+    // Off the screen, and not to come back by Open(), while the user is asked for the disc.
+    void StepAside();
     void DiscFound();
     // True while anything asked of the disc is unanswered (the catalogue, a picture, a folder
     // to open), or what the answer to the start's first activation found wrong is still to be
@@ -150,7 +152,9 @@ private:
     bool activatedOnce_ = false;
     bool waitingForDisc_ = false;
     bool showWhenRead_ = false; // Open() shows the window when the first catalogue is in
-    QTimer* readingNotice_ = nullptr; // the notice shows only for a read that takes a while
+    // The notice shows only for a search or a read that takes longer than this.
+    static constexpr std::chrono::milliseconds kReadingNoticeDelay{500};
+    QTimer* readingNotice_ = nullptr;
     bool returnActivates_ = false; // the focus was last in a window whose closing activates
 
     bool dragging_ = false;

@@ -104,14 +104,14 @@ const std::vector<Row>& Table()
          .x = 5, .y = 0, .w = 27, .h = 31, .bind = Bind<&MainControls::punkt>,
          .artwork = ":/resources/section-lit.svg", .visible = false,
          .tops = kSectionTops.data()},
+        // The captions and the list's slots are empty until the catalogue gives them their
+        // texts: a window still reading its disc shows no placeholder names.
         {.name = "Menu%1", .first = 1, .count = 7, .kind = Kind::Label, .parent = "Panel1",
          .x = 35, .y = 0, .w = 55, .h = 20, .bind = Bind<&MainControls::Menu>, .fontPx = 16,
-         .bold = true, .colour = colours::kSectionBlue, .text = "Menu%1",
-         .tops = kMenuTops.data()},
+         .bold = true, .colour = colours::kSectionBlue, .tops = kMenuTops.data()},
         {.name = "ppunkt%1", .first = 1, .count = 4, .kind = Kind::Label, .parent = "Panel1",
          .x = 0, .y = 20, .w = 55, .h = 16, .bind = Bind<&MainControls::ppunkt>, .fontPx = 13,
-         .bold = true, .colour = colours::kSubItemBlue, .text = "ppunkt%1",
-         .lefts = kSubItemLefts.data()},
+         .bold = true, .colour = colours::kSubItemBlue, .lefts = kSubItemLefts.data()},
         {"Shape1", 0, 1, Kind::Shape, "Panel1", 184, 43, 296, 436, Bind<&MainControls::Shape1>},
         {"Shape2", 0, 1, Kind::Shape, "Panel1", 492, 43, 296, 221, Bind<&MainControls::Shape2>},
         {"Shape3", 0, 1, Kind::Shape, "Panel1", 492, 275, 296, 204, Bind<&MainControls::Shape3>},
@@ -123,7 +123,7 @@ const std::vector<Row>& Table()
          Bind<&MainControls::ImageShot>},
         {.name = "Label%1", .first = 1, .count = 25, .kind = Kind::Label, .parent = "Panel1",
          .x = kSlotLeft, .y = 0, .w = 41, .h = 16, .bind = Bind<&MainControls::Label>,
-         .fontPx = 13, .text = "Label1", .tops = kSlotTops.data()},
+         .fontPx = 13, .tops = kSlotTops.data()},
         // Over the list's slots, inside its frame, while the disc is read or looked for: the
         // slots do not show what the disc is still to say.
         {.name = "LabelReading", .first = 0, .count = 1, .kind = Kind::Label,

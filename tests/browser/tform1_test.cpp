@@ -7,6 +7,7 @@
 #include "tests/support/jpegbytes.h"
 
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -80,8 +81,10 @@ private slots:
     void clickOnBlankSpaceChangesNothing();
     void longTitleIsCutAt590Pixels();
     void tabGoesNowhere();
-    void missingFileShowsTheErrorAndKeepsTheDesignTexts();
+    void missingFileShowsTheErrorAndNoPlaceholderNames();
     void laterActivationTriesTheLoadAgain();
+    void slowStartShowsNoPlaceholdersAndTellsOfTheReadAfterAMoment();
+    void slowSearchForTheDiscIsToldAfterAMoment();
     void unreadableFileOfADiscInMemoryIsReported();
     void dragByTheTopBandMovesTheWindow();
     void pressOnTheWorkingAreaDragsNothing_data();
@@ -312,20 +315,88 @@ void TForm1Test::tabGoesNowhere()
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.Grid()));
 }
 
-void TForm1Test::missingFileShowsTheErrorAndKeepsTheDesignTexts()
+void TForm1Test::missingFileShowsTheErrorAndNoPlaceholderNames()
 {
     for (const char* missing : {"DB/dbsoft.mob", "DB/Menu.mob"}) {
         Window w(5, [missing](const TempDisc& d) { d.Remove(missing); });
         QCOMPARE(w.reporter.messages, QStringList{QStringLiteral("File not found")});
         QCOMPARE(platform::WithFullStop(w.reporter.messages.value(0)),
                  QStringLiteral("File not found."));
+        // A caption the catalogue never gave stays empty: the controls' own names ("Menu1",
+        // "ppunkt1", "Label1") are never shown.
         for (int k = 0; k < 7; ++k)
-            QCOMPARE(w.c().Menu[k]->text(), QStringLiteral("Menu%1").arg(k + 1));
+            QCOMPARE(w.c().Menu[k]->text(), QString());
         for (int k = 0; k < 4; ++k)
-            QCOMPARE(w.c().ppunkt[k]->text(), QStringLiteral("ppunkt%1").arg(k + 1));
+            QCOMPARE(w.c().ppunkt[k]->text(), QString());
         for (int k = 1; k <= 25; ++k)
-            QCOMPARE(w.Slot(k)->text(), QStringLiteral("Label1"));
+            QCOMPARE(w.Slot(k)->text(), QString());
     }
+}
+
+void TForm1Test::slowStartShowsNoPlaceholdersAndTellsOfTheReadAfterAMoment()
+{
+    using testsupport::MemoryDisc;
+    using testsupport::RecordingOpener;
+    using testsupport::RecordingReporter;
+    auto disc = std::make_shared<MemoryDisc>();
+    WriteDisc(*disc, 5);
+    disc->HoldReads();
+    RecordingReporter reporter;
+    RecordingOpener opener;
+    browser::TForm1 form(disc, reporter, opener);
+    const browser::MainControls& c = form.Controls();
+    QElapsedTimer clock;
+    clock.start();
+    form.Open();
+    // The window comes while the disc is silent, with no control's own name on it and no
+    // notice yet: a drive that answers within a moment never flashes one.
+    QTRY_VERIFY(form.isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (int k = 0; k < 7; ++k)
+        QCOMPARE(c.Menu[k]->text(), QString());
+    for (int k = 0; k < 4; ++k)
+        QCOMPARE(c.ppunkt[k]->text(), QString());
+    QCOMPARE(c.Label[0]->text(), QString());
+    if (clock.elapsed() < 450) QVERIFY(!c.LabelReading->isVisible());
+    // Longer than a moment, and it says so.
+    QTRY_VERIFY_WITH_TIMEOUT(c.LabelReading->isVisible(), 5000);
+    QVERIFY(clock.elapsed() >= 500);
+    QCOMPARE(c.LabelReading->text(), QStringLiteral("Чтение диска…"));
+
+    disc->ReleaseReads();
+    QTRY_COMPARE(c.Menu[0]->text(), QStringLiteral("m1"));
+    QCOMPARE(c.Label[0]->text(), QStringLiteral("Title 001"));
+    QVERIFY(!c.LabelReading->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!form.ReadingDisc(), 10000);
+    QCOMPARE(reporter.messages, QStringList());
+}
+
+void TForm1Test::slowSearchForTheDiscIsToldAfterAMoment()
+{
+    using testsupport::MemoryDisc;
+    using testsupport::RecordingOpener;
+    using testsupport::RecordingReporter;
+    auto disc = std::make_shared<MemoryDisc>();
+    WriteDisc(*disc, 5);
+    RecordingReporter reporter;
+    RecordingOpener opener;
+    browser::TForm1 form(disc, reporter, opener);
+    const browser::MainControls& c = form.Controls();
+    QElapsedTimer clock;
+    clock.start();
+    form.LookingForDisc();
+    form.Open();
+    QTRY_VERIFY(form.isVisible());
+    QCOMPARE(c.Menu[0]->text(), QString());
+    if (clock.elapsed() < 450) QVERIFY(!c.LabelReading->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(c.LabelReading->isVisible(), 5000);
+    QVERIFY(clock.elapsed() >= 500);
+    QCOMPARE(c.LabelReading->text(), QStringLiteral("Поиск диска…"));
+
+    form.DiscFound();
+    QTRY_COMPARE(c.Menu[0]->text(), QStringLiteral("m1"));
+    QVERIFY(!c.LabelReading->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!form.ReadingDisc(), 10000);
 }
 
 void TForm1Test::laterActivationTriesTheLoadAgain()
@@ -343,7 +414,7 @@ void TForm1Test::laterActivationTriesTheLoadAgain()
     QTRY_VERIFY(QGuiApplication::focusWindow() == w.form->windowHandle());
     // Had the return activated the window, its load would be in once the disc is quiet.
     w.SettlePicture();
-    QCOMPARE(w.c().Menu[0]->text(), QStringLiteral("Menu1"));
+    QCOMPARE(w.c().Menu[0]->text(), QString());
 
     // The screenshot window is released when it closes, before the focus comes back.
     auto* screenshot = new QWidget;
@@ -402,8 +473,8 @@ void TForm1Test::unreadableFileOfADiscInMemoryIsReported()
         testsupport::MemoryWindow w(disc);
         QCOMPARE(w.reporter.messages, QStringList{QString::fromUtf8(r.message)});
         for (int k = 0; k < 7; ++k)
-            QCOMPARE(w.c().Menu[k]->text(), QStringLiteral("Menu%1").arg(k + 1));
-        QCOMPARE(w.Slot(1)->text(), QStringLiteral("Label1"));
+            QCOMPARE(w.c().Menu[k]->text(), QString());
+        QCOMPARE(w.Slot(1)->text(), QString());
 
         // Put right, the disc loads at the next activation.
         disc->Remove(r.file);
