@@ -94,14 +94,21 @@ function(discbrowser_static_program target)
   endif()
 endfunction()
 
-# discbrowser_windows_resources(TARGET DESCRIPTION MANIFEST): on Windows, TARGET's icon and
-# version resource, and with MANIFEST TRUE the manifest that declares it aware of each
-# monitor's scaling (the window is drawn for the scale of the screen it is on, never blurred by
-# Windows stretching it) and asks for no more rights than its user has.
-function(discbrowser_windows_resources target description manifest)
+# discbrowser_windows_program(TARGET DESCRIPTION MANIFEST): on Windows, TARGET as a program
+# the disc carries: its icon and version resource; with MANIFEST TRUE the manifest that declares
+# it aware of each monitor's scaling (the window is drawn for the scale of the screen it is on,
+# never blurred by Windows stretching it) and asks for no more rights than its user has; and
+# marked to be copied whole into memory before it runs (tools/bundle/runfromswap.py), so that
+# it is read from the disc in one sweep and an ejected disc cannot end it.
+function(discbrowser_windows_program target description manifest)
   if(NOT WIN32)
     return()
   endif()
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/bundle/runfromswap.py
+            $<TARGET_FILE:${target}>
+    VERBATIM)
   get_target_property(name ${target} OUTPUT_NAME)
   if(NOT name)
     set(name ${target})

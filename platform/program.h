@@ -22,13 +22,18 @@ std::filesystem::path PathOfArgument(const std::string& argument);
 std::string ArgumentOfPath(const std::filesystem::path& path);
 
 // The program's own file, absolute (on POSIX with links resolved); empty when the system does
-// not say.
+// not say. The disc's Linux browser runs from a file in memory that its starter unpacked it
+// into (tools/bundle/starter.cpp): its own file is then the starter's, where its fonts lie.
 std::filesystem::path ProgramFile();
+
+// How the starter names the file it was started from to the program it runs.
+inline constexpr char kStarterFileVariable[] = "DISCBROWSER_PROGRAM";
 
 // Before anything else: on Windows the standard output and error take bytes as they are (no
 // "\n" made "\r\n", so that disccheck --json writes the same bytes as on Linux), and a drive
 // with no disc in it fails an open rather than stopping the program with a system box asking
-// for one. Nothing to do on POSIX.
+// for one. On POSIX it takes what the disc's starter said of its file, and keeps it from the
+// programs this one starts.
 void PrepareProgram();
 
 } // namespace platform

@@ -18,9 +18,9 @@ set -eu
 # project's own (tests/support/slowfs.cpp), mounted and unmounted by them.
 # The static Qt of the disc's browser (scripts/buildqt.sh linux), built from Debian's source:
 # ninja-build; the X11 platform's xcb, xkbcommon and FreeType headers; libdbus-1-dev and
-# libatspi2.0-dev (one header) for the screen readers' bridge, which opens libdbus at run time;
-# lld, which lays out the browser's start-up code first; valgrind, with whose lackey
-# tools/bundle/makestartuporder.sh lists what a start uses.
+# libatspi2.0-dev (one header) for the screen readers' bridge, which opens libdbus at run time.
+# libzstd-dev: the disc's Linux browser lies on the disc compressed with zstd, and its starter
+# links zstd's decompressor in (tools/bundle/starter.cpp).
 # The Windows programs: Debian's MinGW-w64 with POSIX threads, which Qt 6 needs; nasm for
 # libjpeg-turbo's SIMD code; Wine runs the Windows tests and the Windows browser under Xvfb.
 packages="
@@ -38,7 +38,7 @@ packages="
   qt6-base-private-dev
   at-spi2-core python3-pyatspi dbus python3
   clang libclang-rt-14-dev
-  ninja-build lld valgrind
+  ninja-build
   libxcb1-dev libx11-xcb-dev libxcb-icccm4-dev libxcb-image0-dev libxcb-keysyms1-dev
   libxcb-randr0-dev libxcb-render-util0-dev libxcb-render0-dev libxcb-shape0-dev
   libxcb-shm0-dev libxcb-sync-dev libxcb-xfixes0-dev libxcb-xinerama0-dev libxcb-xkb-dev
@@ -47,6 +47,7 @@ packages="
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nasm
   wine wine64
   fuse3 libfuse3-dev
+  libzstd-dev
 "
 
 # The source packages of the machine's own Debian release, for the builds of what the system

@@ -1,22 +1,28 @@
 #!/bin/sh
-# What the disc's browser needs of the desktop it starts on: the shared libraries it names
-# (NEEDED) are only those every X11 desktop has (the C library and its kin, libxcb and its
-# extensions, Xlib, xkbcommon, fontconfig and FreeType), it looks for no library on a path of
-# its own, its C++ runtime is linked in, and the newest C library version it asks for is the
-# one the README names as the oldest it runs with.
+# What the disc's browser needs of the desktop it starts on, the starter that runs it and the
+# browser packed behind it alike: the shared libraries each names (NEEDED) are only those every
+# X11 desktop has (the C library and its kin, libxcb and its extensions, Xlib, xkbcommon,
+# fontconfig and FreeType; the starter only the C library), neither looks for a library on a
+# path of its own, their C++ runtime is linked in, and the newest C library version they ask
+# for is the one the README names as the oldest it runs with.
 #
-#   run_dependencies.sh BUNDLE README
+#   run_dependencies.sh BUNDLE README PACKPROGRAM
 set -u
 
-usage="usage: run_dependencies.sh BUNDLE README"
+usage="usage: run_dependencies.sh BUNDLE README PACKPROGRAM"
 BUNDLE=${1:?$usage}
 README=${2:?$usage}
+PACKPROGRAM=${3:?$usage}
 NAME=dependencies
 . "$(dirname "$0")/checks.sh"
 
-browser="$BUNDLE/discbrowser/discbrowser"
-[ -f "$browser" ] || {
-    echo "dependencies: no browser at $browser; build the disc-bundle target" >&2
+starter="$BUNDLE/discbrowser/discbrowser"
+[ -f "$starter" ] || {
+    echo "dependencies: no browser at $starter; build the disc-bundle target" >&2
+    exit 1
+}
+"$PACKPROGRAM" --unpack "$starter" "$tmp/browser" || {
+    echo "dependencies: no browser packed behind the starter $starter" >&2
     exit 1
 }
 
@@ -24,33 +30,52 @@ browser="$BUNDLE/discbrowser/discbrowser"
 # xkbcommon; fontconfig; FreeType.
 allowed='^(ld-linux-x86-64\.so\.2|libc\.so\.6|libm\.so\.6|libdl\.so\.2|libpthread\.so\.0|librt\.so\.1|libxcb\.so\.1|libxcb-(composite|damage|dpms|dri2|dri3|glx|present|randr|record|render|res|screensaver|shape|shm|sync|xf86dri|xfixes|xinerama|xinput|xkb|xtest|xv|xvmc)\.so\.[0-9]+|libX11\.so\.6|libxkbcommon(-x11)?\.so\.0|libfontconfig\.so\.1|libfreetype\.so\.6)$'
 
-needed=$(readelf -d "$browser" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
-[ -n "$needed" ] || fail "readelf found no NEEDED entry in $browser"
-for library in $needed; do
-    if printf '%s\n' "$library" | grep -q -E "$allowed"; then
-        ok "needs $library, which every X11 desktop has"
+# check PROGRAM ALLOWED: the checks above, of PROGRAM, whose NEEDED entries must match ALLOWED.
+check()
+{
+    browser=$1
+    needed=$(readelf -d "$browser" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+    [ -n "$needed" ] || fail "readelf found no NEEDED entry in $browser"
+    for library in $needed; do
+        if printf '%s\n' "$library" | grep -q -E "$2"; then
+            ok "$3 needs $library, which every X11 desktop has"
+        else
+            fail "$3 needs $library, which a desktop may lack"
+        fi
+    done
+    for entry in RPATH RUNPATH; do
+        if readelf -d "$browser" | grep -q "($entry)"; then
+            fail "$3 looks for libraries on a $entry of its own"
+        fi
+    done
+    if objdump -T "$browser" | grep -q -E 'GLIBCXX_|CXXABI_'; then
+        fail "$3 asks the system for a C++ runtime"
     else
-        fail "needs $library, which a desktop may lack"
+        ok "the C++ runtime of $3 is linked in"
     fi
-done
-for entry in RPATH RUNPATH; do
-    if readelf -d "$browser" | grep -q "($entry)"; then
-        fail "it looks for libraries on a $entry of its own"
-    fi
-done
-if objdump -T "$browser" | grep -q -E 'GLIBCXX_|CXXABI_'; then
-    fail "it asks the system for a C++ runtime"
-else
-    ok "its C++ runtime is linked in"
-fi
 
-newest=$(objdump -T "$browser" | grep -o -E 'GLIBC_[0-9]+(\.[0-9]+)+' | sort -u -V | tail -n 1)
-if [ -z "$newest" ]; then
-    fail "no C library version found in $browser"
-elif grep -q -F "\`$newest\`" "$README"; then
-    ok "the newest C library version it asks for is $newest, as the README says"
+    newest=$(objdump -T "$browser" | grep -o -E 'GLIBC_[0-9]+(\.[0-9]+)+' | sort -u -V | tail -n 1)
+    if [ -z "$newest" ]; then
+        fail "no C library version found in $3"
+    elif [ "$(printf '%s\n%s\n' "$newest" "$readme_glibc" | sort -V | tail -n 1)" != "$readme_glibc" ]; then
+        fail "$3 asks for $newest of the C library, later than the README's $readme_glibc"
+    else
+        ok "the newest C library version $3 asks for is $newest, no later than the README's $readme_glibc"
+    fi
+}
+
+# The README's oldest C library: the one version it names in backquotes.
+readme_glibc=$(grep -o -E '`GLIBC_[0-9]+(\.[0-9]+)+`' "$README" | tr -d '`' | sort -u -V | tail -n 1)
+[ -n "$readme_glibc" ] || fail "the README names no C library version"
+
+check "$tmp/browser" "$allowed" "the browser"
+check "$starter" '^(ld-linux-x86-64\.so\.2|libc\.so\.6)$' "the starter"
+# The newest version the README names is what the browser itself asks for, not merely later.
+newest=$(objdump -T "$tmp/browser" | grep -o -E 'GLIBC_[0-9]+(\.[0-9]+)+' | sort -u -V | tail -n 1)
+if [ "$newest" = "$readme_glibc" ]; then
+    ok "the README names the C library version the browser needs, $newest"
 else
-    fail "it asks for $newest of the C library; the README names another (\`$newest\` missing)"
+    fail "the browser needs $newest of the C library; the README names $readme_glibc"
 fi
 
 finish

@@ -276,12 +276,30 @@ mapped()
     [ -n "$maps" ] || { echo "e2e: nothing mapped by $1" >&2; return 1; }
 }
 
+# started_program PID: the program file the process was started from. The disc's browser runs
+# from memory, unpacked there by its starter: what was started is then the starter, the
+# process's first argument, taken from the folder it was started in.
+started_program()
+{
+    program=$(readlink "/proc/$1/exe")
+    case $program in
+    /memfd:discbrowser*)
+        program=$(tr '\0' '\n' <"/proc/$1/cmdline" | head -n 1)
+        case $program in
+        /*) ;;
+        *) program="$(readlink "/proc/$1/cwd")/$program" ;;
+        esac
+        ;;
+    esac
+    echo "$program"
+}
+
 # runs_alone PID FOLDER: the process runs the program below FOLDER (whatever the letter case of
 # the names below it) and has mapped no Qt, ICU or libjpeg shared library from anywhere.
 runs_alone()
 {
     mapped "$1" || return 1
-    program=$(readlink "/proc/$1/exe")
+    program=$(started_program "$1")
     case $program in
     "$2"/*) ;;
     *)

@@ -80,7 +80,7 @@ take_reference "$DISCBROWSER" "$DISC"
 # its one child (a copy of the browser).
 browser_pid()
 {
-    case $(readlink "/proc/$app_pid/exe") in
+    case $(started_program "$app_pid") in
     "$1"/*) echo "$app_pid" ;;
     *) cat "/proc/$app_pid/task/$app_pid/children" 2>/dev/null | awk '{ print $1 }' ;;
     esac

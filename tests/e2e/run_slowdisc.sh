@@ -53,7 +53,11 @@ start_xvfb
 start_app "$tmp" "$DISCBROWSER" "$mnt"
 wait_window
 focus_main() { xdo windowfocus --sync "$win" || die "xdotool could not focus the window"; }
+# The catalogue's eight files are read one after another, as one head reads them: on this
+# drive some thirty answers, each late.
+TRIES=120
 expect "the list filled from the slow drive, its first title marked" slot_is_selected 1
+TRIES=40
 shot 01-slow-disc-listed
 focus_main
 

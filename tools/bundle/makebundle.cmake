@@ -1,13 +1,15 @@
 # Assembles the disc-ready bundle around the disc's browser, one file linked with a static Qt.
 #
-#   cmake -DBROWSER=... -DWINDOWS_BROWSER=... -DWINDOWS_STRIP=... -DQT_PREFIX=...
+#   cmake -DBROWSER=... -DSTARTER=... -DPACKPROGRAM=... -DWINDOWS_BROWSER=... -DWINDOWS_STRIP=...
+#         -DPYTHON=... -DQT_PREFIX=...
 #         -DFONTS="/a.ttf;/b.ttf" -DLICENSED="/x.a;/y.a"
 #         -DAUTORUN_TEMPLATE=... -DLICENSES_README=... -DSOURCE_DIR=... -DVERSION=...
 #         -DSTRIP=... -DOUT=... -P makebundle.cmake
 #
 # OUT receives what goes onto the disc's root:
 #   autorun                    starts the browser from the disc's root
-#   discbrowser/discbrowser    the browser for Linux
+#   discbrowser/discbrowser    the browser for Linux: BROWSER packed behind STARTER by PACKPROGRAM
+#                              (starter.cpp says why)
 #   discbrowser/discbrowser.exe
 #                              the browser for Windows, which the image's autorun.inf names
 #   discbrowser/fonts/         the window's fonts
@@ -19,7 +21,7 @@
 #   discbrowser/source/        the program's source, discbrowser-VERSION.tar.xz
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var BROWSER WINDOWS_BROWSER QT_PREFIX FONTS LICENSED AUTORUN_TEMPLATE LICENSES_README
+foreach(var BROWSER STARTER PACKPROGRAM WINDOWS_BROWSER QT_PREFIX FONTS LICENSED AUTORUN_TEMPLATE LICENSES_README
             SOURCE_DIR VERSION OUT)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "makebundle: ${var} is not set")
@@ -30,15 +32,29 @@ set(browser_dir "${OUT}/discbrowser")
 file(REMOVE_RECURSE "${OUT}")
 file(MAKE_DIRECTORY "${browser_dir}/fonts" "${browser_dir}/licenses" "${browser_dir}/source")
 
-# The browser without its symbol table: nothing on a disc is debugged.
-file(COPY_FILE "${BROWSER}" "${browser_dir}/discbrowser")
+# The browser and its starter without their symbol tables: nothing on a disc is debugged. Then
+# the browser packed behind the starter, as one file.
+file(COPY_FILE "${BROWSER}" "${OUT}.browser")
+file(COPY_FILE "${STARTER}" "${OUT}.starter")
 if(STRIP)
-  execute_process(COMMAND "${STRIP}" --strip-all "${browser_dir}/discbrowser"
+  execute_process(COMMAND "${STRIP}" --strip-all "${OUT}.browser" "${OUT}.starter"
                   COMMAND_ERROR_IS_FATAL ANY)
 endif()
+execute_process(COMMAND "${PACKPROGRAM}" "${OUT}.starter" "${OUT}.browser"
+                        "${browser_dir}/discbrowser"
+                COMMAND_ERROR_IS_FATAL ANY)
+file(REMOVE "${OUT}.browser" "${OUT}.starter")
 file(COPY_FILE "${WINDOWS_BROWSER}" "${browser_dir}/discbrowser.exe")
 if(WINDOWS_STRIP)
   execute_process(COMMAND "${WINDOWS_STRIP}" --strip-all "${browser_dir}/discbrowser.exe"
+                  COMMAND_ERROR_IS_FATAL ANY)
+  # Stripping writes the header anew without the marks that have Windows copy the program whole
+  # into memory before it runs: they are set again.
+  if(NOT PYTHON)
+    find_program(PYTHON python3 REQUIRED)
+  endif()
+  execute_process(COMMAND "${PYTHON}" "${SOURCE_DIR}/tools/bundle/runfromswap.py"
+                          "${browser_dir}/discbrowser.exe"
                   COMMAND_ERROR_IS_FATAL ANY)
 endif()
 foreach(program discbrowser discbrowser.exe)

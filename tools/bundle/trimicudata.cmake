@@ -4,7 +4,7 @@
 # it in place of the system's.
 #
 #   cmake -DDATA_LIBRARY=/usr/lib/x86_64-linux-gnu/libicudata.so.72.1 -DICU_VERSION=72.1
-#         -DBIG_ENDIAN=OFF -DLIST=icudata.txt -DICUPKG=... -DGENCCODE=... -DPYTHON=...
+#         -DBIG_ENDIAN=OFF -DLIST=icudata.txt -DICUPKG=... -DGENCCODE=...
 #         -DCXX=... -DAR=... -DOBJCOPY=... -DOUT=... -P trimicudata.cmake
 #
 # OUT receives libicudata.a, libicudata.so.MAJOR (the file itself, under the name the loader
@@ -16,7 +16,7 @@
 # file that icupkg reads.
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var DATA_LIBRARY ICU_VERSION LIST ICUPKG GENCCODE PYTHON CXX AR OBJCOPY OUT)
+foreach(var DATA_LIBRARY ICU_VERSION LIST ICUPKG GENCCODE CXX AR OBJCOPY OUT)
   if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
     message(FATAL_ERROR "trimicudata: ${var} is not set")
   endif()
@@ -53,17 +53,8 @@ list(SORT items)
 list(JOIN items "\n" item_lines)
 file(WRITE "${work}/items.txt" "${item_lines}\n")
 # icupkg checks that every resource the items name (a parent locale, an alias) is among them.
-run("${ICUPKG}" -a items.txt -s items new "checked.dat")
-
-# The items a start reads, at the front of the package: the converter of the catalogue files,
-# the collation of a Russian reader and the root order it rests on. ICU finds items through the
-# package's table of contents, which stays in name order; only where their bytes lie changes.
-# (icupkg itself then no longer reads the package: it takes items to lie in name order.)
-file(MAKE_DIRECTORY "${work}/sorted")
-run("${ICUPKG}" -a items.txt -s items new "sorted/${package}.dat")
-run("${PYTHON}" "${CMAKE_CURRENT_LIST_DIR}/icuorder.py" "sorted/${package}.dat" "${package}.dat"
-    cnvalias.icu ibm-5347_P100-1998.cnv coll/res_index.res coll/root.res coll/ru.res
-    coll/ucadata.icu)
+file(REMOVE "${package}.dat")
+run("${ICUPKG}" -a items.txt -s items new "${package}.dat")
 
 # The package as the one symbol (icudtNN_dat) of an object: in a static library for the disc's
 # browser, and in a shared one, under the system library's name, for the tests.

@@ -1,0 +1,65 @@
+#!/bin/sh
+# The disc's starter, with a program packed behind it as the bundle packs the browser: it runs
+# the program from memory, in the folder and with the arguments it was started with, and tells
+# it its own file, where the fonts lie; the status is the program's. A packed program damaged
+# on the way (a bad read from a disc) or missing is told, never run.
+#
+#   run_starter.sh STARTER PACKPROGRAM PROBE
+set -u
+
+usage="usage: run_starter.sh STARTER PACKPROGRAM PROBE"
+STARTER=${1:?$usage}
+PACKPROGRAM=${2:?$usage}
+PROBE=${3:?$usage}
+NAME=starter
+. "$(dirname "$0")/checks.sh"
+
+mkdir -p "$tmp/disc/discbrowser" "$tmp/elsewhere"
+packed="$tmp/disc/discbrowser/discbrowser"
+"$PACKPROGRAM" "$STARTER" "$PROBE" "$packed" >/dev/null || { echo "starter: packing failed" >&2; exit 1; }
+packed=$(cd "$tmp/disc/discbrowser" && pwd -P)/discbrowser
+
+out=$(cd "$tmp/elsewhere" && env DISCBROWSER_PROGRAM=/somewhere/else "$packed" 7 "two words" 2>"$tmp/err")
+status=$?
+expected="program $packed
+variable (none)
+folder $(cd "$tmp/elsewhere" && pwd -P)
+argument $packed
+argument 7
+argument two words"
+if [ "$out" = "$expected" ] && [ "$status" -eq 7 ]; then
+    ok "it runs the packed program where it was started, with its arguments and its own file"
+else
+    fail "the packed program said (status $status, expected 7):
+$out
+$(cat "$tmp/err")
+instead of:
+$expected"
+fi
+
+# Run through a relative path and a link, as the autorun runs it: its own file is still the
+# packed one, links resolved.
+ln -s "$packed" "$tmp/elsewhere/link"
+out=$(cd "$tmp/elsewhere" && ./link 0 2>&1 | sed -n 's/^program //p')
+[ "$out" = "$packed" ] && ok "started through a link, its own file is the packed one" ||
+    fail "started through a link, it names $out as its own file"
+
+# A byte of the packed program changed, as a scratched disc may give it; the file cut short.
+size=$(wc -c <"$packed")
+cp "$packed" "$tmp/damaged"
+printf 'X' | dd of="$tmp/damaged" bs=1 seek=$((size - 5000)) conv=notrunc status=none
+head -c $((size - 100)) "$packed" >"$tmp/short"
+chmod +x "$tmp/damaged" "$tmp/short"
+for bad in damaged short; do
+    out=$("$tmp/$bad" 0 2>&1)
+    status=$?
+    if printf '%s\n' "$out" | grep -q '^program '; then
+        fail "the $bad file ran: $out"
+    elif [ "$status" -eq 127 ] && printf '%s\n' "$out" | grep -q '^discbrowser: '; then
+        ok "the $bad file is refused: $out"
+    else
+        fail "the $bad file gave: $out (status $status)"
+    fi
+done
+
+finish

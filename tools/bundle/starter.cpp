@@ -1,0 +1,203 @@
+// The disc's Linux browser, as the disc's autorun starts it: this small program, with the browser
+// packed behind it in the same file (tools/bundle/packedprogram.h).
+//
+// A CD or DVD drive pays for every seek with as much time as it takes to read half a megabyte
+// or more, and a program run straight from a disc is paged in as it runs: a seek for each page
+// the start touches, and more whenever a window opens later. So the browser lies on the disc
+// compressed, behind this starter, and is read in one forward sweep, unpacked into memory
+// (memfd_create) and run from there (fexecve): no later page of it is read from the disc, and a
+// disc ejected while it runs cannot end it. Nothing is written to any folder, so a /tmp mounted
+// without leave to run programs does not matter; only where the system forbids running a file
+// in memory is a copy made, unlinked before it runs.
+//
+// The browser is told where this file lies (platform::kStarterFileVariable): its fonts lie
+// beside it.
+// It links nothing of C++'s runtime, so that it needs of the desktop only the C library.
+
+#include "platform/program.h"
+#include "tools/bundle/packedprogram.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/auxv.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zstd.h>
+
+extern char** environ;
+
+#ifndef MFD_EXEC
+#define MFD_EXEC 0x0010U // since Linux 6.3: says that the file is meant to run
+#endif
+
+namespace {
+
+int Fail(const char* what, const char* why)
+{
+    fprintf(stderr, "discbrowser: %s: %s\n", what, why);
+    return 127;
+}
+
+bool ReadAll(int fd, void* buffer, size_t length, off_t offset)
+{
+    auto* at = static_cast<char*>(buffer);
+    while (length > 0) {
+        const ssize_t n = pread(fd, at, length, offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO; // the file is shorter than its trailer says
+            return false;
+        }
+        at += n;
+        length -= static_cast<size_t>(n);
+        offset += n;
+    }
+    return true;
+}
+
+// Unpacks the frame at [offset, offset + size) of `fd` into `out`, `capacity` bytes, which it
+// must fill exactly.
+const char* Unpack(int fd, off_t offset, size_t size, void* out, size_t capacity)
+{
+    ZSTD_DCtx* context = ZSTD_createDCtx();
+    if (!context) return strerror(ENOMEM);
+    const size_t chunk = 1 << 20;
+    void* in = malloc(chunk);
+    if (!in) {
+        ZSTD_freeDCtx(context);
+        return strerror(ENOMEM);
+    }
+    ZSTD_outBuffer output = {out, capacity, 0};
+    const char* problem = nullptr;
+    size_t left = 1; // what the frame still needs, by zstd's count; 0 when it is whole
+    for (size_t done = 0; done < size && !problem;) {
+        const size_t n = size - done < chunk ? size - done : chunk;
+        if (!ReadAll(fd, in, n, offset + static_cast<off_t>(done))) {
+            problem = strerror(errno);
+            break;
+        }
+        done += n;
+        ZSTD_inBuffer input = {in, n, 0};
+        while (input.pos < input.size) {
+            left = ZSTD_decompressStream(context, &output, &input);
+            if (ZSTD_isError(left)) {
+                problem = "the program on the disc is damaged";
+                break;
+            }
+            if (output.pos == output.size && input.pos < input.size && left != 0) {
+                problem = "the program on the disc is damaged";
+                break;
+            }
+        }
+    }
+    if (!problem && (left != 0 || output.pos != capacity)) problem = "the program on the disc is damaged";
+    free(in);
+    ZSTD_freeDCtx(context);
+    return problem;
+}
+
+// A file in memory of `size` bytes, mapped for writing at *map; -1 when there can be none.
+int MemoryFile(size_t size, void** map)
+{
+    int fd = memfd_create("discbrowser", MFD_CLOEXEC | MFD_ALLOW_SEALING | MFD_EXEC);
+    if (fd < 0 && errno == EINVAL) fd = memfd_create("discbrowser", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0) return -1;
+    if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
+        close(fd);
+        return -1;
+    }
+    *map = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (*map == MAP_FAILED) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Where the system will not run a file in memory: a copy in the first folder that lets it,
+// unlinked once open, so that nothing is left behind however the browser ends.
+int RunCopy(const void* program, size_t size, char** argv)
+{
+    const char* folders[] = {getenv("XDG_RUNTIME_DIR"), "/dev/shm", getenv("TMPDIR"), "/tmp"};
+    for (const char* folder : folders) {
+        if (!folder || folder[0] != '/') continue;
+        char path[PATH_MAX];
+        if (snprintf(path, sizeof path, "%s/discbrowser.XXXXXX", folder) >= int(sizeof path)) continue;
+        const int out = mkostemp(path, O_CLOEXEC);
+        if (out < 0) continue;
+        const bool written = fchmod(out, 0700) == 0 && write(out, program, size) == ssize_t(size);
+        close(out);
+        const int in = written ? open(path, O_RDONLY | O_CLOEXEC) : -1;
+        unlink(path);
+        if (in < 0) continue;
+        fexecve(in, argv, environ);
+        close(in); // this folder does not let programs run: the next one may
+    }
+    return -1;
+}
+
+} // namespace
+
+int main(int, char** argv)
+{
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    int fd = -1;
+    if (length > 0) {
+        self[length] = '\0';
+        fd = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    } else if (const char* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN))) {
+        // No /proc: the path this was started by.
+        if (!realpath(started, self)) snprintf(self, sizeof self, "%s", started);
+        fd = open(self, O_RDONLY | O_CLOEXEC);
+    }
+    if (fd < 0) return Fail("cannot open its own file", strerror(errno));
+
+    // The file's first bytes, which the system read to start this program: where its ELF
+    // image ends, the header follows.
+    struct stat st{};
+    unsigned char first[4096];
+    const size_t firstBytes = fstat(fd, &st) == 0 && st.st_size > 0
+                                  ? size_t(st.st_size < off_t(sizeof first) ? st.st_size : off_t(sizeof first))
+                                  : 0;
+    if (firstBytes == 0 || !ReadAll(fd, first, firstBytes, 0))
+        return Fail(self, errno ? strerror(errno) : "empty");
+    const off_t at = off_t(packed::ElfImageEnd(first, firstBytes));
+    packed::Header header{};
+    if (at <= 0 || at + off_t(sizeof header) > st.st_size)
+        return Fail(self, "no program packed in it");
+    // All of the file, what is left of this program's own bytes, the header and the frame, asked
+    // for at once: the drive reads it in one forward sweep while the first part is unpacked,
+    // rather than seeking between the pages the starter touches and the frame.
+    posix_fadvise(fd, 0, st.st_size, POSIX_FADV_SEQUENTIAL);
+    posix_fadvise(fd, 0, st.st_size, POSIX_FADV_WILLNEED);
+    if (!ReadAll(fd, &header, sizeof header, at)) return Fail(self, strerror(errno));
+    if (!packed::Valid(header, std::uint64_t(at), std::uint64_t(st.st_size)))
+        return Fail(self, "no program packed in it");
+
+    const size_t size = static_cast<size_t>(header.programSize);
+    void* program = nullptr;
+    const int memory = MemoryFile(size, &program);
+    if (memory < 0) return Fail("no memory for the program", strerror(errno));
+    if (const char* problem = Unpack(fd, at + off_t(sizeof header),
+                                     static_cast<size_t>(header.frameSize), program, size))
+        return Fail("cannot read the program from the disc", problem);
+    close(fd);
+
+    setenv(platform::kStarterFileVariable, self, 1);
+    // Sealed, the file in memory can no longer change under the program that runs from it.
+    const bool sealed = munmap(program, size) == 0 &&
+                        fcntl(memory, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE |
+                                                       F_SEAL_SEAL) == 0;
+    if (sealed) fexecve(memory, argv, environ);
+    const int error = errno;
+    // Not allowed to run from memory (a system that forbids it): from a copy.
+    void* again = mmap(nullptr, size, PROT_READ, MAP_SHARED, memory, 0);
+    if (again != MAP_FAILED) RunCopy(again, size, argv);
+    return Fail("cannot start the browser", strerror(error));
+}
