@@ -1,10 +1,11 @@
 # What the picture benchmarks share (sourced by bench/keysteps.sh, bench/stalls.sh and
 # bench/screenshotmemory.sh, after they set BUILD and NAME): the programs, a temporary folder
-# in $tmp, a private Xvfb display, and the preview frame's place on the screen.
+# in $tmp, a private Xvfb display, and the preview frame's place on the screen. DISCBROWSER, when
+# set, names another browser to measure than the build's (the disc's, from its bundle, say).
 
 # The runs happen on the disc's root, as the disc starts the program: every path absolute.
 BUILD=$(realpath "$BUILD") || exit 1
-DISCBROWSER="$BUILD/bin/discbrowser"
+DISCBROWSER=$(realpath "${DISCBROWSER:-$BUILD/bin/discbrowser}") || exit 1
 PICTUREDISC="$BUILD/bench/picturedisc"
 PICTUREPROBE="$BUILD/bench/pictureprobe"
 LAYOUT="$BUILD/tools/layout.json"
