@@ -36,10 +36,10 @@
 #include <iterator>
 #include <string>
 #include <sys/types.h>
-#include <vector>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -82,9 +82,9 @@ std::vector<char> RestPixels(Display* display)
 {
     std::vector<char> pixels;
     for (const Part& p : kRestParts) {
-        XImage* image = XGetImage(display, DefaultRootWindow(display), p.x, p.y,
-                                  static_cast<unsigned>(p.width), static_cast<unsigned>(p.height),
-                                  AllPlanes, ZPixmap);
+        XImage* image =
+            XGetImage(display, DefaultRootWindow(display), p.x, p.y, static_cast<unsigned>(p.width),
+                      static_cast<unsigned>(p.height), AllPlanes, ZPixmap);
         if (!image) return {};
         for (int row = 0; row < p.height; ++row)
             for (int col = 0; col < p.width; ++col) {
@@ -130,9 +130,8 @@ long long ReadBytes(pid_t pid)
 
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: firstframe [--at X,Y] [--timeout-ms N] [--io] [--rest FILE | "
-                 "--save-rest FILE] [--click X,Y --watch X,Y] PROGRAM [ARGS...]\n");
+    std::fprintf(stderr, "usage: firstframe [--at X,Y] [--timeout-ms N] [--io] [--rest FILE | "
+                         "--save-rest FILE] [--click X,Y --watch X,Y] PROGRAM [ARGS...]\n");
     return 2;
 }
 
@@ -238,8 +237,9 @@ int main(int argc, char** argv)
         for (;;) {
             std::vector<char> pixels = RestPixels(display);
             if (!saveRest && pixels == rest) {
-                std::printf("AT_REST_MS %.1f\n",
-                            std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+                std::printf(
+                    "AT_REST_MS %.1f\n",
+                    std::chrono::duration<double, std::milli>(Clock::now() - start).count());
                 break;
             }
             if (saveRest) {
@@ -247,9 +247,11 @@ int main(int argc, char** argv)
                     last = std::move(pixels);
                     stillSince = Clock::now();
                 } else if (Clock::now() - stillSince > std::chrono::seconds(1)) {
-                    std::ofstream(restFile, std::ios::binary).write(last.data(), std::streamsize(last.size()));
-                    std::printf("AT_REST_MS %.1f\n",
-                                std::chrono::duration<double, std::milli>(stillSince - start).count());
+                    std::ofstream(restFile, std::ios::binary)
+                        .write(last.data(), std::streamsize(last.size()));
+                    std::printf(
+                        "AT_REST_MS %.1f\n",
+                        std::chrono::duration<double, std::milli>(stillSince - start).count());
                     break;
                 }
             }
@@ -283,7 +285,8 @@ int main(int argc, char** argv)
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
         if (!any) {
-            std::fprintf(stderr, "firstframe: nothing changed at %d,%d after the click\n", watchX, watchY);
+            std::fprintf(stderr, "firstframe: nothing changed at %d,%d after the click\n", watchX,
+                         watchY);
             Stop(child);
             return 1;
         }

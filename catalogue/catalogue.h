@@ -62,8 +62,8 @@ inline constexpr std::string_view kAboutMidiFile = ".\\DB\\AboutMIDI.mob";
 // them out so too. A load reads them in this order, one after another, so that a drive reads
 // them in one forward pass instead of seeking between them.
 inline constexpr std::array<std::string_view, 8> kCatalogueFilesOnDisc = {
-    kAboutManualFile,      kAboutMidiFile,   ".\\DB\\dbArticles.mob", ".\\DB\\dbinstruktion.mob",
-    ".\\DB\\dbjava.mob", ".\\DB\\dbMIDI.mob", ".\\DB\\dbsoft.mob",      kMenuFile};
+    kAboutManualFile,    kAboutMidiFile,      ".\\DB\\dbArticles.mob", ".\\DB\\dbinstruktion.mob",
+    ".\\DB\\dbjava.mob", ".\\DB\\dbMIDI.mob", ".\\DB\\dbsoft.mob",     kMenuFile};
 
 // Where a line came from: the index into kContentFiles and its line number, both from 0 / 1.
 struct LineOrigin

@@ -172,13 +172,15 @@ Placement PlanPlacement(const DiscLayout& layout, const fs::path& discDir,
         return nullptr;
     };
     const auto place = [&placement](std::string path) {
-        if (std::find(placement.first.begin(), placement.first.end(), path) == placement.first.end())
+        if (std::find(placement.first.begin(), placement.first.end(), path) ==
+            placement.first.end())
             placement.first.push_back(std::move(path));
     };
     std::error_code ec;
     if (bundleEntry("autorun")) place("/autorun");
     if (const ImageEntry* browser = bundleEntry("discbrowser")) {
-        if (fs::is_regular_file(browser->source / "discbrowser", ec)) place("/discbrowser/discbrowser");
+        if (fs::is_regular_file(browser->source / "discbrowser", ec))
+            place("/discbrowser/discbrowser");
         // fontconfig reads the fonts in name order.
         if (IsFolder(browser->source / "fonts", true))
             for (const auto& font : ListFolder(browser->source / "fonts"))

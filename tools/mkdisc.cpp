@@ -7,6 +7,7 @@
 #include "tools/discchecker.h"
 #include "tools/discimage.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -15,9 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <algorithm>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <spawn.h>
 #include <stdexcept>
@@ -480,11 +480,11 @@ void PrintLayout(const fs::path& xorriso, const fs::path& image, const Generated
     const fs::path report = scratch.Write("layout", "");
     const int fd = open(report.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) throw Failure("cannot write " + report.string() + ": " + std::strerror(errno));
-    const int status = RunProgram(
-        xorriso,
-        {"-no_rc", "-report_about", "WARNING", "-indev", "stdio:" + image.string(), "-find", "/",
-         "-type", "f", "-exec", "report_lba", "--"},
-        fd);
+    const int status =
+        RunProgram(xorriso,
+                   {"-no_rc", "-report_about", "WARNING", "-indev", "stdio:" + image.string(),
+                    "-find", "/", "-type", "f", "-exec", "report_lba", "--"},
+                   fd);
     close(fd);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw Failure("xorriso could not read the image back (" + WaitStatusText(status) + ")");

@@ -390,7 +390,10 @@ class WatchedDisc : public catalogue::Disc
 public:
     explicit WatchedDisc(const std::filesystem::path& root) : disc_(root) {}
 
-    catalogue::ResolvedDiscPath Resolve(std::string_view path) override { return disc_.Resolve(path); }
+    catalogue::ResolvedDiscPath Resolve(std::string_view path) override
+    {
+        return disc_.Resolve(path);
+    }
     catalogue::FileBytes Read(const catalogue::ResolvedDiscPath& file, std::size_t cap) override
     {
         if (reading_.fetch_add(1) != 0) overlapped_ = true;

@@ -13,7 +13,8 @@
 // what it read; a fresh mount, or dropped caches, start cold. The drive serves one request at a
 // time: a folder's records when a name in it is first looked up, a file's sectors when the
 // kernel reads them (its read-ahead and a mapping's read-around included). FILE gets a line per
-// request: when it came, in milliseconds on the system's monotonic clock, the byte offset and length on the disc, "seek" or
+// request: when it came, in milliseconds on the system's monotonic clock, the byte offset and
+// length on the disc, "seek" or
 // "-", the milliseconds the drive took, and what was read.
 //
 // --list prints each file as "LBA BLOCKS SIZE PATH", the layout the model serves, to be set
@@ -25,20 +26,19 @@
 
 #include "tests/support/drivemodel.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <fuse.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <errno.h>
+#include <fcntl.h>
+#include <fuse.h>
 #include <map>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -68,7 +68,8 @@ public:
             std::memcmp(pvd + 1, "CD001", 5) != 0)
             return Fail(std::string(path) + ": not an ISO 9660 image");
         const std::uint8_t* root = pvd + 156;
-        nodes_["/"] = Node{true, S_IFDIR | 0555, Le32(root + 2) * kSector, Le32(root + 10), {}, false};
+        nodes_["/"] =
+            Node{true, S_IFDIR | 0555, Le32(root + 2) * kSector, Le32(root + 10), {}, false};
         return ReadFolder("/", 0);
     }
 
@@ -141,19 +142,22 @@ private:
                 continue;
             }
             const std::size_t length = r[0];
-            if (length < 34 || at + length > records.size()) return Fail(path + ": a broken record");
+            if (length < 34 || at + length > records.size())
+                return Fail(path + ": a broken record");
             const std::size_t nameLength = r[32];
             if (33 + nameLength > length) return Fail(path + ": a broken record");
             at += length;
             if (nameLength == 1 && (r[33] == 0 || r[33] == 1)) continue; // "." and ".."
             std::string name(reinterpret_cast<const char*>(r + 33), nameLength);
-            if (const auto version = name.find(';'); version != std::string::npos) name.resize(version);
+            if (const auto version = name.find(';'); version != std::string::npos)
+                name.resize(version);
             const bool isFolder = r[25] & 2;
             mode_t mode = isFolder ? S_IFDIR | 0555 : S_IFREG | 0444;
             const std::size_t systemUse = 33 + nameLength + (nameLength % 2 == 0 ? 1 : 0);
             if (systemUse < length) ReadSystemUse(r + systemUse, length - systemUse, name, mode, 0);
             const std::string child = path == "/" ? "/" + name : path + "/" + name;
-            nodes_[child] = Node{isFolder, mode, std::uint64_t(Le32(r + 2)) * kSector, Le32(r + 10), {}, false};
+            nodes_[child] =
+                Node{isFolder, mode, std::uint64_t(Le32(r + 2)) * kSector, Le32(r + 10), {}, false};
             nodes_[path].children.push_back(name);
             if (isFolder) subfolders.push_back(child);
         }
@@ -188,8 +192,9 @@ void Fetch(std::uint64_t offset, std::uint64_t length, const std::string& what)
     const drive::Model::Served served = model->Serve(from, to - from, now);
     if (logFile) {
         std::fprintf(logFile, "%.3f %llu %llu %s %.3f %s\n", now * 1000.0,
-                     static_cast<unsigned long long>(from), static_cast<unsigned long long>(to - from),
-                     served.access ? "seek" : "-", (served.done - now) * 1000.0, what.c_str());
+                     static_cast<unsigned long long>(from),
+                     static_cast<unsigned long long>(to - from), served.access ? "seek" : "-",
+                     (served.done - now) * 1000.0, what.c_str());
         std::fflush(logFile);
     }
     timespec until{};
@@ -310,8 +315,10 @@ int main(int argc, char** argv)
     }
     if (argc - k != (list ? 1 : 2)) return Usage();
     if (sweep) {
-        const double offset = std::strtod(argv[k], nullptr), bytes = std::strtod(argv[k + 1], nullptr);
-        std::printf("ACCESS_MS %.3f TRANSFER_MS %.3f\n", drive::AccessSeconds(*spec, 0, offset) * 1000,
+        const double offset = std::strtod(argv[k], nullptr),
+                     bytes = std::strtod(argv[k + 1], nullptr);
+        std::printf("ACCESS_MS %.3f TRANSFER_MS %.3f\n",
+                    drive::AccessSeconds(*spec, 0, offset) * 1000,
                     drive::TransferSeconds(*spec, offset, offset + bytes) * 1000);
         return 0;
     }
@@ -322,7 +329,8 @@ int main(int argc, char** argv)
     if (list) {
         for (const auto& [path, node] : image.nodes())
             if (!node.folder)
-                std::printf("%llu %llu %llu %s\n", static_cast<unsigned long long>(node.extent / kSector),
+                std::printf("%llu %llu %llu %s\n",
+                            static_cast<unsigned long long>(node.extent / kSector),
                             static_cast<unsigned long long>((node.size + kSector - 1) / kSector),
                             static_cast<unsigned long long>(node.size), path.c_str());
         return 0;
@@ -343,7 +351,12 @@ int main(int argc, char** argv)
     std::string options = "ro,subtype=drivefs,fsname=" + std::string(argv[k]);
     for (char& c : options)
         if (c == ' ') c = '_';
-    std::vector<char*> args = {argv[0], const_cast<char*>("-f"), const_cast<char*>("-s"),
-                               const_cast<char*>("-o"), options.data(), argv[k + 1], nullptr};
+    std::vector<char*> args = {argv[0],
+                               const_cast<char*>("-f"),
+                               const_cast<char*>("-s"),
+                               const_cast<char*>("-o"),
+                               options.data(),
+                               argv[k + 1],
+                               nullptr};
     return fuse_main(static_cast<int>(args.size()) - 1, args.data(), &operations, nullptr);
 }

@@ -66,7 +66,8 @@ inline double TransferSeconds(const Spec& s, double from, double to)
     if (to <= from) return 0.0;
     const double r0 = s.innerRadiusMm, r1 = s.outerRadiusMm;
     const double bytesPerMm2 = s.capacityBytes / (r1 * r1 - r0 * r0);
-    // t = integral of (2 r dr * bytesPerMm2) / (outerRate * r / r1) = 2 r1 bytesPerMm2 dr / outerRate
+    // t = integral of (2 r dr * bytesPerMm2) / (outerRate * r / r1) = 2 r1 bytesPerMm2 dr /
+    // outerRate
     const double ra = RadiusAt(s, from), rb = RadiusAt(s, to);
     if (rb - ra < 1e-9) return (to - from) / RateAt(s, from);
     return 2.0 * r1 * bytesPerMm2 * (rb - ra) / s.outerRate;
@@ -88,8 +89,8 @@ public:
 
     struct Served
     {
-        double done;      // when the last byte is there
-        bool access;      // whether the head had to seek for it
+        double done; // when the last byte is there
+        bool access; // whether the head had to seek for it
         double accessSeconds;
     };
 
@@ -97,7 +98,8 @@ public:
     Served Serve(std::uint64_t offset, std::uint64_t length, double now)
     {
         const std::uint64_t end = offset + length;
-        const std::uint64_t buffered = runEnd_ > spec_.bufferBytes ? runEnd_ - spec_.bufferBytes : 0;
+        const std::uint64_t buffered =
+            runEnd_ > spec_.bufferBytes ? runEnd_ - spec_.bufferBytes : 0;
         const bool onTrack = reading_ && offset >= std::max(runStart_, buffered) &&
                              offset <= runEnd_ + spec_.readAheadBytes;
         if (onTrack) {

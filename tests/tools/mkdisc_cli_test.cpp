@@ -321,8 +321,8 @@ TEST_F(MkdiscCliTest, TheFilesAStartReadsLieFirstInTheOrderItReadsThem)
     // Where each file landed, as xorriso reads the image back. An empty file takes no place.
     std::map<std::string, unsigned long long> block;
     std::set<std::string> empty;
-    std::istringstream report(XorrisoReads(
-        paths_.image, {"-find", "/", "-type", "f", "-exec", "report_lba", "--"}));
+    std::istringstream report(
+        XorrisoReads(paths_.image, {"-find", "/", "-type", "f", "-exec", "report_lba", "--"}));
     for (std::string line; std::getline(report, line);) {
         unsigned long long extent = 0, first = 0, blocks = 0;
         int used = 0;
@@ -337,13 +337,23 @@ TEST_F(MkdiscCliTest, TheFilesAStartReadsLieFirstInTheOrderItReadsThem)
     // The catalogue's files hold a line each, so that each takes its place.
     for (const char* name : {"dbsoft.mob", "dbinstruktion.mob", "dbMIDI.mob", "dbArticles.mob"})
         ASSERT_FALSE(empty.contains(std::string("/DB/") + name)) << name;
-    const std::vector<std::string> start = {
-        "/autorun", "/discbrowser/discbrowser", "/discbrowser/fonts/a.ttf",
-        "/discbrowser/fonts/b.ttf", "/DB/AboutManual.mob", "/DB/AboutMIDI.mob",
-        "/DB/dbArticles.mob", "/DB/dbinstruktion.mob", "/DB/dbjava.mob", "/DB/dbMIDI.mob",
-        "/DB/dbsoft.mob", "/DB/Menu.mob", "/Data/Java/Data/another/pic1.jpg",
-        "/Data/Java/Data/another/foto.jpg", "/Data/Java/Data/game/pic1.jpg", "/autorun.inf",
-        "/discbrowser/discbrowser.exe"};
+    const std::vector<std::string> start = {"/autorun",
+                                            "/discbrowser/discbrowser",
+                                            "/discbrowser/fonts/a.ttf",
+                                            "/discbrowser/fonts/b.ttf",
+                                            "/DB/AboutManual.mob",
+                                            "/DB/AboutMIDI.mob",
+                                            "/DB/dbArticles.mob",
+                                            "/DB/dbinstruktion.mob",
+                                            "/DB/dbjava.mob",
+                                            "/DB/dbMIDI.mob",
+                                            "/DB/dbsoft.mob",
+                                            "/DB/Menu.mob",
+                                            "/Data/Java/Data/another/pic1.jpg",
+                                            "/Data/Java/Data/another/foto.jpg",
+                                            "/Data/Java/Data/game/pic1.jpg",
+                                            "/autorun.inf",
+                                            "/discbrowser/discbrowser.exe"};
     for (size_t k = 0; k < start.size(); ++k) {
         ASSERT_TRUE(block.contains(start[k])) << start[k];
         if (k > 0) EXPECT_LT(block[start[k - 1]], block[start[k]]) << start[k];

@@ -38,8 +38,10 @@ bool Write(const char* path, const std::vector<char>& bytes, bool executable)
     if (!executable) return true;
     std::error_code ec;
     using std::filesystem::perms;
-    std::filesystem::permissions(path, perms::owner_all | perms::group_read | perms::group_exec |
-                                           perms::others_read | perms::others_exec, ec);
+    std::filesystem::permissions(path,
+                                 perms::owner_all | perms::group_read | perms::group_exec |
+                                     perms::others_read | perms::others_exec,
+                                 ec);
     return !ec;
 }
 
@@ -69,8 +71,8 @@ int Pack(int level, const char* starterPath, const char* programPath, const char
 
     // The header goes where the starter's ELF image ends; a starter with bytes of its own past
     // that (a program packed already) would not find it.
-    const std::uint64_t end = packed::ElfImageEnd(
-        reinterpret_cast<const unsigned char*>(starter.data()), starter.size());
+    const std::uint64_t end =
+        packed::ElfImageEnd(reinterpret_cast<const unsigned char*>(starter.data()), starter.size());
     if (end != starter.size())
         return Fail(std::string(starterPath) + " is not a program alone (its ELF image ends at " +
                     std::to_string(end) + " of its " + std::to_string(starter.size()) + " bytes)");

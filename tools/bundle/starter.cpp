@@ -95,7 +95,8 @@ const char* Unpack(int fd, off_t offset, size_t size, void* out, size_t capacity
             }
         }
     }
-    if (!problem && (left != 0 || output.pos != capacity)) problem = "the program on the disc is damaged";
+    if (!problem && (left != 0 || output.pos != capacity))
+        problem = "the program on the disc is damaged";
     free(in);
     ZSTD_freeDCtx(context);
     return problem;
@@ -105,7 +106,8 @@ const char* Unpack(int fd, off_t offset, size_t size, void* out, size_t capacity
 int MemoryFile(size_t size, void** map)
 {
     int fd = memfd_create("discbrowser", MFD_CLOEXEC | MFD_ALLOW_SEALING | MFD_EXEC);
-    if (fd < 0 && errno == EINVAL) fd = memfd_create("discbrowser", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0 && errno == EINVAL)
+        fd = memfd_create("discbrowser", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0) return -1;
     if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
         close(fd);
@@ -127,7 +129,8 @@ int RunCopy(const void* program, size_t size, char** argv)
     for (const char* folder : folders) {
         if (!folder || folder[0] != '/') continue;
         char path[PATH_MAX];
-        if (snprintf(path, sizeof path, "%s/discbrowser.XXXXXX", folder) >= int(sizeof path)) continue;
+        if (snprintf(path, sizeof path, "%s/discbrowser.XXXXXX", folder) >= int(sizeof path))
+            continue;
         const int out = mkostemp(path, O_CLOEXEC);
         if (out < 0) continue;
         const bool written = fchmod(out, 0700) == 0 && write(out, program, size) == ssize_t(size);
@@ -160,11 +163,14 @@ int main(int, char** argv)
 
     // The file's first bytes, which the system read to start this program: where its ELF
     // image ends, the header follows.
-    struct stat st{};
+    struct stat st
+    {
+    };
     unsigned char first[4096];
-    const size_t firstBytes = fstat(fd, &st) == 0 && st.st_size > 0
-                                  ? size_t(st.st_size < off_t(sizeof first) ? st.st_size : off_t(sizeof first))
-                                  : 0;
+    const size_t firstBytes =
+        fstat(fd, &st) == 0 && st.st_size > 0
+            ? size_t(st.st_size < off_t(sizeof first) ? st.st_size : off_t(sizeof first))
+            : 0;
     if (firstBytes == 0 || !ReadAll(fd, first, firstBytes, 0))
         return Fail(self, errno ? strerror(errno) : "empty");
     const off_t at = off_t(packed::ElfImageEnd(first, firstBytes));
@@ -191,9 +197,9 @@ int main(int, char** argv)
 
     setenv(platform::kStarterFileVariable, self, 1);
     // Sealed, the file in memory can no longer change under the program that runs from it.
-    const bool sealed = munmap(program, size) == 0 &&
-                        fcntl(memory, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE |
-                                                       F_SEAL_SEAL) == 0;
+    const bool sealed =
+        munmap(program, size) == 0 &&
+        fcntl(memory, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) == 0;
     if (sealed) fexecve(memory, argv, environ);
     const int error = errno;
     // Not allowed to run from memory (a system that forbids it): from a copy.
