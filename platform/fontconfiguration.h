@@ -15,21 +15,26 @@
 // (fontconfiguration_posix.cpp, fontconfiguration_windows.cpp).
 
 #include <filesystem>
+#include <vector>
 
 namespace platform {
 
-// The folder of the window's own font files, which travel with the program: "fonts" beside the
-// program's file, in any letter case, as the browser on a disc carries them, or else
-// share/discbrowser/fonts beside the program's bin folder, in the build and where it is
-// installed. Empty when none is there.
-std::filesystem::path ProgramFonts();
+// The window's own font files, which travel with the program, in name order: those the disc's
+// starter unpacked for the Linux browser into memory (PackedFiles(), under "fonts/"); else the
+// files of "fonts" beside the program's file, in any letter case, as the Windows browser on a
+// disc finds them, or of share/discbrowser/fonts beside the program's bin folder, in the build
+// and where it is installed. None when there are none.
+std::vector<std::filesystem::path> ProgramFonts();
 
-// Makes the program's configuration fontconfig's current one, with every font file in
-// ownFonts (when it is a folder) loaded by file beside the system's fonts; on Windows adds
-// those files for this process alone. A file that is no font is passed by. Must run before
-// anything asks for a font, that is before the application object is made. Returns false,
-// and leaves fontconfig to its usual configuration, when this one cannot be set up (on
-// Windows: when none of the files could be added).
-bool UseOwnFontConfiguration(const std::filesystem::path& ownFonts = {});
+// The files of a folder, in name order; none when it is no folder.
+std::vector<std::filesystem::path> FontFilesIn(const std::filesystem::path& folder);
+
+// Makes the program's configuration fontconfig's current one, with every file of `fonts`
+// loaded by file beside the system's fonts; on Windows adds those files for this process
+// alone. A file that is no font is passed by. Must run before anything asks for a font, that
+// is before the application object is made. Returns false, and leaves fontconfig to its usual
+// configuration, when this one cannot be set up (on Windows: when none of the files could be
+// added).
+bool UseOwnFontConfiguration(const std::vector<std::filesystem::path>& fonts = {});
 
 } // namespace platform

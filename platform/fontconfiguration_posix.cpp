@@ -1,8 +1,6 @@
 #include "platform/fontconfiguration.h"
 
-#include <algorithm>
 #include <fontconfig/fontconfig.h>
-#include <vector>
 
 namespace platform {
 
@@ -33,24 +31,17 @@ constexpr char kConfiguration[] = R"(<?xml version="1.0"?>
 
 } // namespace
 
-bool UseOwnFontConfiguration(const std::filesystem::path& ownFonts)
+bool UseOwnFontConfiguration(const std::vector<std::filesystem::path>& fonts)
 {
     FcConfig* config = FcConfigCreate();
     if (!config) return false;
     bool ready = FcConfigParseAndLoadFromMemory(
                      config, reinterpret_cast<const FcChar8*>(kConfiguration), FcTrue) &&
                  FcConfigBuildFonts(config);
-    std::error_code ec;
-    if (ready && !ownFonts.empty() && std::filesystem::is_directory(ownFonts, ec)) {
-        // File by file, in name order, so that what is loaded does not depend on the order
-        // the folder lists them in; a file fontconfig cannot read is passed by.
-        std::vector<std::filesystem::path> files;
-        for (const auto& entry : std::filesystem::directory_iterator(ownFonts, ec))
-            if (entry.is_regular_file(ec)) files.push_back(entry.path());
-        std::sort(files.begin(), files.end());
-        for (const auto& file : files)
+    // File by file; a file fontconfig cannot read is passed by.
+    if (ready)
+        for (const auto& file : fonts)
             FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str()));
-    }
     ready = ready && FcConfigSetCurrent(config);
     // fontconfig keeps its own reference to the current configuration.
     FcConfigDestroy(config);

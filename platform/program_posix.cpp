@@ -1,6 +1,8 @@
 #include "platform/program.h"
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <sstream>
 
 namespace platform {
 
@@ -11,6 +13,33 @@ std::filesystem::path& StarterFile()
 {
     static std::filesystem::path file;
     return file;
+}
+
+std::vector<PackedFile>& StarterFiles()
+{
+    static std::vector<PackedFile> files;
+    return files;
+}
+
+// The starter's lines "DESCRIPTOR NAME": each descriptor that is open here is kept for this
+// program alone (closed in what it starts) and read by its path.
+std::vector<PackedFile> ParsePackedFiles(const char* list)
+{
+    std::vector<PackedFile> files;
+    std::istringstream lines(list);
+    for (std::string line; std::getline(lines, line);) {
+        const auto space = line.find(' ');
+        if (space == std::string::npos || space == 0 || space + 1 == line.size()) continue;
+        int fd = -1;
+        try {
+            fd = std::stoi(line.substr(0, space));
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (fd < 3 || fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) continue;
+        files.push_back({line.substr(space + 1), "/proc/self/fd/" + std::to_string(fd)});
+    }
+    return files;
 }
 
 } // namespace
@@ -39,18 +68,27 @@ std::filesystem::path ProgramFile()
     return program;
 }
 
+const std::vector<PackedFile>& PackedFiles()
+{
+    return StarterFiles();
+}
+
 void PrepareProgram()
 {
     const char* starter = std::getenv(kStarterFileVariable);
-    if (!starter) return;
-    // Taken only from a program that runs from memory, or from a copy already gone, as the
-    // starter runs it: an ordinary start that finds the name set in its environment keeps its
-    // own file.
+    const char* files = std::getenv(kStarterFilesVariable);
+    // Taken only by a program that runs from memory, or from a copy already gone, as the
+    // starter runs it: an ordinary start that finds these set in its environment keeps its own
+    // file and takes no descriptors it did not open.
     std::error_code ec;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).native();
-    if (!ec && starter[0] == '/' && (self.starts_with("/memfd:") || self.ends_with(" (deleted)")))
+    if (starter && !ec && starter[0] == '/' &&
+        (self.starts_with("/memfd:") || self.ends_with(" (deleted)"))) {
         StarterFile() = starter;
+        if (files) StarterFiles() = ParsePackedFiles(files);
+    }
     unsetenv(kStarterFileVariable);
+    unsetenv(kStarterFilesVariable);
 }
 
 } // namespace platform

@@ -49,6 +49,13 @@ std::filesystem::path ProgramFile()
     return std::filesystem::path(name);
 }
 
+const std::vector<PackedFile>& PackedFiles()
+{
+    // Windows copies its programs whole into memory itself (tools/bundle/runfromswap.py).
+    static const std::vector<PackedFile> none;
+    return none;
+}
+
 void PrepareProgram()
 {
     ::_setmode(::_fileno(stdout), _O_BINARY);

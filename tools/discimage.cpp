@@ -178,14 +178,10 @@ Placement PlanPlacement(const DiscLayout& layout, const fs::path& discDir,
     };
     std::error_code ec;
     if (bundleEntry("autorun")) place("/autorun");
-    if (const ImageEntry* browser = bundleEntry("discbrowser")) {
-        if (fs::is_regular_file(browser->source / "discbrowser", ec))
-            place("/discbrowser/discbrowser");
-        // fontconfig reads the fonts in name order.
-        if (IsFolder(browser->source / "fonts", true))
-            for (const auto& font : ListFolder(browser->source / "fonts"))
-                if (fs::is_regular_file(font.source, ec)) place("/discbrowser/fonts/" + font.name);
-    }
+    const ImageEntry* browser = bundleEntry("discbrowser");
+    // The Linux browser carries its fonts packed with it.
+    if (browser && fs::is_regular_file(browser->source / "discbrowser", ec))
+        place("/discbrowser/discbrowser");
     // The catalogue and the pictures, found as the browser finds them, under the names the
     // author's folder gives them.
     catalogue::DiscPathResolver resolver(discDir);
@@ -198,11 +194,14 @@ Placement PlanPlacement(const DiscLayout& layout, const fs::path& discDir,
     for (const std::string& picture : firstPictures)
         author(picture);
     if (bundleEntry("autorun.inf")) place("/autorun.inf");
-    if (const ImageEntry* browser = bundleEntry("discbrowser");
-        browser && fs::is_regular_file(browser->source / "discbrowser.exe", ec))
+    if (browser && fs::is_regular_file(browser->source / "discbrowser.exe", ec))
         place("/" + std::string(kWindowsBrowser));
+    // The Windows browser adds the fonts beside it, in name order.
+    if (browser && IsFolder(browser->source / "fonts", true))
+        for (const auto& font : ListFolder(browser->source / "fonts"))
+            if (fs::is_regular_file(font.source, ec)) place("/discbrowser/fonts/" + font.name);
 
-    if (const ImageEntry* browser = bundleEntry("discbrowser"))
+    if (browser)
         for (const char* folder : {"licenses", "source"})
             if (IsFolder(browser->source / folder, true))
                 placement.last.push_back("/discbrowser/" + std::string(folder));

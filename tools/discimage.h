@@ -79,10 +79,11 @@ struct Placement
 };
 
 // The placement for a disc laid out as `layout`, whose author's folder is `discDir`: first what
-// a Linux start reads, in its order (the autorun, the browser, its fonts, the catalogue's files
-// as catalogue::kCatalogueFilesOnDisc lists them, then `firstPictures`, the catalogue's Windows
-// paths of the pictures the window shows first), then what a Windows start reads (autorun.inf
-// and the Windows browser, which names its icon); the bundle's licences and source last.
+// a Linux start reads, in its order (the autorun, the browser with its fonts packed in it, the
+// catalogue's files as catalogue::kCatalogueFilesOnDisc lists them, then `firstPictures`, the
+// catalogue's Windows paths of the pictures the window shows first), then what a Windows start
+// reads (autorun.inf, the Windows browser, which names its icon, and the fonts it adds); the
+// bundle's licences and source last.
 // What the disc does not hold is passed by; the author's other files keep their own order
 // between.
 Placement PlanPlacement(const DiscLayout& layout, const std::filesystem::path& discDir,

@@ -53,8 +53,8 @@ constexpr const char* kUsage =
     "                 bytes and its path\n"
     "\n"
     "The files a start reads lie first on the image, in the order it reads them: the\n"
-    "autorun, the browser, its fonts, the catalogue and the first section's pictures,\n"
-    "then autorun.inf and the Windows browser; the author's other files follow.\n"
+    "autorun, the browser, the catalogue and the first section's pictures, then\n"
+    "autorun.inf, the Windows browser and its fonts; the author's other files follow.\n"
     "\n"
     "Exit status: 0 when the image is written, 1 when it is not, 2 for a usage error.\n";
 

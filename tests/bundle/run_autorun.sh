@@ -30,17 +30,13 @@ else
 fi
 
 # The stand-ins: the disc's browser, and an installed one that answers --version with $ANSWER
-# and exit status $STATUS. Each started browser writes what it is, its folder, its arguments
-# and the fonts folder beside it to $RESULT; with $STAY set it stays until ended, having
-# written its pid to $STAY.
+# and exit status $STATUS. Each started browser writes what it is, its folder and its
+# arguments to $RESULT; with $STAY set it stays until ended, having written its pid to $STAY.
 disc="$tmp/disc"
-mkdir -p "$disc/discbrowser/fonts" "$disc/DB" "$tmp/bin" "$tmp/elsewhere"
-: >"$disc/discbrowser/fonts/DejaVuSans.ttf"
+mkdir -p "$disc/discbrowser" "$disc/DB" "$tmp/bin" "$tmp/elsewhere"
 cat >"$disc/discbrowser/discbrowser" <<'SCRIPT'
 #!/bin/sh
-fonts=$(cd "$(dirname "$0")" && ls -d [Ff][Oo][Nn][Tt][Ss] 2>/dev/null)
-fonts=$(cd "$(dirname "$0")/$fonts" 2>/dev/null && pwd -P)
-printf 'disc\t%s\t%s\t%s\n' "$PWD" "$*" "$fonts" >"$RESULT"
+printf 'disc\t%s\t%s\n' "$PWD" "$*" >"$RESULT"
 if [ -n "${STAY:-}" ]; then
     echo $$ >"$STAY"
     exec sleep 60
@@ -53,15 +49,14 @@ if [ "${1:-}" = --version ]; then
     [ -n "$ANSWER" ] && printf '%s\n' "$ANSWER"
     exit "$STATUS"
 fi
-printf 'installed\t%s\t%s\t\n' "$PWD" "$*" >"$RESULT"
+printf 'installed\t%s\t%s\n' "$PWD" "$*" >"$RESULT"
 SCRIPT
 chmod +x "$tmp/bin/discbrowser"
 disc_root=$(cd "$disc" && pwd -P)
 
 # started DISC_VERSION ANSWER STATUS PATH [AUTORUN]: which browser the autorun (AUTORUN in the
 # disc's root, by default autorun) of a disc of DISC_VERSION starts, asked from another folder
-# with two arguments, given PATH: "disc" or "installed", with where it found the disc's fonts
-# when they are not where the disc keeps them.
+# with two arguments, given PATH: "disc" or "installed".
 started()
 {
     autorun=${5:-autorun}
@@ -76,15 +71,12 @@ started()
         return
     fi
     tab=$(printf '\t')
-    IFS=$tab read -r which folder args fonts <"$tmp/result"
+    IFS=$tab read -r which folder args <"$tmp/result"
     if [ "$folder" != "$disc_root" ] || [ "$args" != "one two words" ]; then
         echo "$which, but in $folder with '$args'"
         return
     fi
-    case $fonts in
-    "" | "$disc_root"/*/[Ff][Oo][Nn][Tt][Ss]) echo "$which" ;;
-    *) echo "$which, with the fonts of $fonts" ;;
-    esac
+    echo "$which"
 }
 
 # expect_started WHAT GOT EXPECTED: the case WHAT started GOT, which must be EXPECTED.
@@ -133,32 +125,28 @@ else
 fi
 
 # The disc's names as a system shows them where the disc has no Rock Ridge or Joliet names: in
-# capitals, or in other mixes. The browser and its fonts are found all the same.
-# folder | program | fonts folder | the autorun's own name
-while IFS='|' read -r folder program fonts autorun; do
+# capitals, or in other mixes. The browser is found all the same.
+# folder | program | the autorun's own name
+while IFS='|' read -r folder program autorun; do
     [ -n "$folder" ] || continue
     mv "$disc/discbrowser" "$disc/$folder.tmp" && mv "$disc/$folder.tmp" "$disc/$folder" &&
         mv "$disc/$folder/discbrowser" "$disc/$folder/$program.tmp" &&
-        mv "$disc/$folder/$program.tmp" "$disc/$folder/$program" &&
-        mv "$disc/$folder/fonts" "$disc/$folder/$fonts.tmp" &&
-        mv "$disc/$folder/$fonts.tmp" "$disc/$folder/$fonts" || fail "cannot rename the disc's names"
+        mv "$disc/$folder/$program.tmp" "$disc/$folder/$program" || fail "cannot rename the disc's names"
     got=$(started 1.9 "" 0 /usr/bin:/bin "$autorun")
-    expect_started "names $autorun, $folder/$program, $folder/$fonts" "$got" disc
+    expect_started "names $autorun, $folder/$program" "$got" disc
     # Back to the names it was made with.
     mv "$disc/$folder/$program" "$disc/$folder/discbrowser.tmp" &&
         mv "$disc/$folder/discbrowser.tmp" "$disc/$folder/discbrowser" &&
-        mv "$disc/$folder/$fonts" "$disc/$folder/fonts.tmp" &&
-        mv "$disc/$folder/fonts.tmp" "$disc/$folder/fonts" &&
         mv "$disc/$folder" "$disc/discbrowser.tmp" && mv "$disc/discbrowser.tmp" "$disc/discbrowser" ||
         fail "cannot rename the disc's names back"
 done <<'CASES'
-DISCBROWSER|DISCBROWSER|FONTS|AUTORUN
-DiscBrowser|discbrowser|Fonts|autorun
-discbrowser|DISCBROWSER|fonts|Autorun
+DISCBROWSER|DISCBROWSER|AUTORUN
+DiscBrowser|discbrowser|autorun
+discbrowser|DISCBROWSER|Autorun
 CASES
 
-# A disc the system mounted without leave to run its files: the browser runs from a copy, with
-# the disc's fonts beside it, and the copy goes when it ends.
+# A disc the system mounted without leave to run its files: the browser runs from a copy, and
+# the copy goes when it ends.
 chmod -x "$disc/discbrowser/discbrowser"
 got=$(started 1.9 "" 0 /usr/bin:/bin)
 expect_started "a disc whose files may not be run" "$got" disc

@@ -1,8 +1,9 @@
 #!/bin/sh
-# The disc's starter, with a program packed behind it as the bundle packs the browser: it runs
-# the program from memory, in the folder and with the arguments it was started with, and tells
-# it its own file, where the fonts lie; the status is the program's. A packed program damaged
-# on the way (a bad read from a disc) or missing is told, never run.
+# The disc's starter, with a program and two files packed behind it as the bundle packs the
+# browser and its fonts: it runs the program from memory, in the folder and with the arguments
+# it was started with, tells it its own file and hands it the files, unpacked into memory,
+# which the programs it starts do not get; the status is the program's. A packed program
+# damaged on the way (a bad read from a disc) or missing is told, never run.
 #
 #   run_starter.sh STARTER PACKPROGRAM PROBE
 set -u
@@ -16,19 +17,25 @@ NAME=starter
 
 mkdir -p "$tmp/disc/discbrowser" "$tmp/elsewhere"
 packed="$tmp/disc/discbrowser/discbrowser"
-"$PACKPROGRAM" "$STARTER" "$PROBE" "$packed" >/dev/null || { echo "starter: packing failed" >&2; exit 1; }
+printf 'the bold face' >"$tmp/b.ttf"
+printf 'the book face' >"$tmp/a.ttf"
+"$PACKPROGRAM" "$STARTER" "$PROBE" "$packed" "fonts/DejaVuSans.ttf=$tmp/a.ttf" \
+    "fonts/DejaVuSans-Bold.ttf=$tmp/b.ttf" >/dev/null || { echo "starter: packing failed" >&2; exit 1; }
 packed=$(cd "$tmp/disc/discbrowser" && pwd -P)/discbrowser
 
 out=$(cd "$tmp/elsewhere" && env DISCBROWSER_PROGRAM=/somewhere/else "$packed" 7 "two words" 2>"$tmp/err")
 status=$?
 expected="program $packed
 variable (none)
+files variable (none)
+file fonts/DejaVuSans.ttf the book face
+file fonts/DejaVuSans-Bold.ttf the bold face
 folder $(cd "$tmp/elsewhere" && pwd -P)
 argument $packed
 argument 7
 argument two words"
 if [ "$out" = "$expected" ] && [ "$status" -eq 7 ]; then
-    ok "it runs the packed program where it was started, with its arguments and its own file"
+    ok "it runs the packed program where it was started, with its arguments, its own file and its files"
 else
     fail "the packed program said (status $status, expected 7):
 $out

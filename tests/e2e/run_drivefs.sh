@@ -45,7 +45,7 @@ xorriso -as mkisofs -R -J -o "$tmp/disc.iso" "$tmp/tree" >"$tmp/xorriso.log" 2>&
     die "xorriso could not make the image: $(tail -n 3 "$tmp/xorriso.log")"
 
 # Where each file lies, as the model serves it and as xorriso reports it.
-"$DRIVEFS" --list "$tmp/disc.iso" | sort >"$tmp/ours" || die "drivefs --list failed"
+"$DRIVEFS" --list "$tmp/disc.iso" | grep -v '/$' | sort >"$tmp/ours" || die "drivefs --list failed"
 xorriso -indev "$tmp/disc.iso" -find / -type f -exec report_lba -- 2>/dev/null |
     awk -F, '/^File data lba:/ { lba = $2; blocks = $3; size = $4; path = $5
         gsub(/ /, "", lba); gsub(/ /, "", blocks); gsub(/ /, "", size)

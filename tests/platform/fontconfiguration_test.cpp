@@ -12,8 +12,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fontconfig/fontconfig.h>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -120,7 +124,7 @@ TEST(FontConfigurationTest, FontsBroughtAlongJoinTheSystemFonts)
     bundle.Write("fonts/Broken.ttf", "not a font");
     bundle.Write("fonts/Cut.ttf", std::string(1000, '\0'));
 
-    ASSERT_TRUE(platform::UseOwnFontConfiguration(bundle.Root() / "fonts"));
+    ASSERT_TRUE(platform::UseOwnFontConfiguration(platform::FontFilesIn(bundle.Root() / "fonts")));
     FcFontSet* added = FcConfigGetFonts(nullptr, FcSetApplication);
     ASSERT_NE(added, nullptr);
     std::vector<std::string> files;
@@ -132,11 +136,34 @@ TEST(FontConfigurationTest, FontsBroughtAlongJoinTheSystemFonts)
     EXPECT_EQ(files, std::vector<std::string>{own.string()});
 }
 
+// The disc's starter hands the browser its fonts as files in memory, read by their descriptors:
+// fontconfig takes them by those paths as it takes files on a disc.
+TEST(FontConfigurationTest, FontsInMemoryAreReadByTheirDescriptors)
+{
+    const auto fonts = platform::ProgramFonts();
+    ASSERT_FALSE(fonts.empty());
+    std::ifstream in(fonts.front(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    const int fd = memfd_create("fonts/DejaVuSans.ttf", 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+
+    ASSERT_TRUE(platform::UseOwnFontConfiguration({path}));
+    FcFontSet* added = FcConfigGetFonts(nullptr, FcSetApplication);
+    ASSERT_TRUE(added && added->nfont == 1);
+    FcChar8* family = nullptr;
+    FcPatternGetString(added->fonts[0], FC_FAMILY, 0, &family);
+    EXPECT_STREQ(reinterpret_cast<const char*>(family), "DejaVu Sans");
+    close(fd);
+}
+
 // A program without such a folder, as when it is installed, keeps the system's fonts alone.
 TEST(FontConfigurationTest, AMissingFolderOfOwnFontsAddsNothing)
 {
     testsupport::TempDisc bundle;
-    ASSERT_TRUE(platform::UseOwnFontConfiguration(bundle.Root() / "fonts"));
+    ASSERT_TRUE(platform::UseOwnFontConfiguration(platform::FontFilesIn(bundle.Root() / "fonts")));
     FcFontSet* added = FcConfigGetFonts(nullptr, FcSetApplication);
     EXPECT_TRUE(added == nullptr || added->nfont == 0);
     EXPECT_EQ(MatchedFamily(nullptr, "DejaVu Sans"), "DejaVu Sans");
@@ -146,16 +173,15 @@ TEST(FontConfigurationTest, AMissingFolderOfOwnFontsAddsNothing)
 // program's bin folder, where this test program finds them as well.
 TEST(FontConfigurationTest, TheWindowFontsTravelWithTheProgram)
 {
-    const auto folder = platform::ProgramFonts();
-    ASSERT_FALSE(folder.empty());
+    const auto fonts = platform::ProgramFonts();
+    ASSERT_FALSE(fonts.empty());
     std::vector<std::string> styles;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    for (const auto& file : fonts) {
         FcConfig* alone = FcConfigCreate();
-        ASSERT_TRUE(
-            FcConfigAppFontAddFile(alone, reinterpret_cast<const FcChar8*>(entry.path().c_str())))
-            << entry.path();
+        ASSERT_TRUE(FcConfigAppFontAddFile(alone, reinterpret_cast<const FcChar8*>(file.c_str())))
+            << file;
         const FcFontSet* faces = FcConfigGetFonts(alone, FcSetApplication);
-        ASSERT_TRUE(faces && faces->nfont == 1) << entry.path();
+        ASSERT_TRUE(faces && faces->nfont == 1) << file;
         FcChar8* family = nullptr;
         FcChar8* style = nullptr;
         FcPatternGetString(faces->fonts[0], FC_FAMILY, 0, &family);

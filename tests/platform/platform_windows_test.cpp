@@ -76,7 +76,7 @@ TEST(PlatformWindowsTest, TheOwnFontsGiveTheWindowsFace)
 {
     const fs::path fonts = testsupport::Utf8Path(OWN_FONTS_DIR);
     ASSERT_TRUE(fs::is_directory(fonts)) << OWN_FONTS_DIR;
-    EXPECT_TRUE(platform::UseOwnFontConfiguration(fonts));
+    EXPECT_TRUE(platform::UseOwnFontConfiguration(platform::FontFilesIn(fonts)));
     const HDC dc = ::CreateCompatibleDC(nullptr);
     ASSERT_NE(dc, nullptr);
     for (const bool bold : {false, true}) {
@@ -97,7 +97,7 @@ TEST(PlatformWindowsTest, TheOwnFontsGiveTheWindowsFace)
     // A folder of no fonts adds none, and says so.
     testsupport::TempDisc empty;
     empty.Write("not-a-font.ttf", "text");
-    EXPECT_FALSE(platform::UseOwnFontConfiguration(empty.Root()));
+    EXPECT_FALSE(platform::UseOwnFontConfiguration(platform::FontFilesIn(empty.Root())));
 }
 
 } // namespace

@@ -17,10 +17,10 @@
 // length on the disc, "seek" or
 // "-", the milliseconds the drive took, and what was read.
 //
-// --list prints each file as "LBA BLOCKS SIZE PATH", the layout the model serves, to be set
-// beside what xorriso reports of the same image. --sweep prints the milliseconds the drive
-// takes to read BYTES from OFFSET in one go from a head at the disc's start, as "ACCESS_MS
-// <ms> TRANSFER_MS <ms>": the floor of a start that reads those bytes.
+// --list prints each file and folder (a folder's path ends in "/") as "LBA BLOCKS SIZE PATH",
+// the layout the model serves, to be set beside what xorriso reports of the same image. --sweep
+// prints the milliseconds the drive takes to read BYTES from OFFSET in one go from a head at the
+// disc's start, as "ACCESS_MS <ms> TRANSFER_MS <ms>": the floor of a start that reads those bytes.
 
 #define FUSE_USE_VERSION 35
 
@@ -328,11 +328,11 @@ int main(int argc, char** argv)
     }
     if (list) {
         for (const auto& [path, node] : image.nodes())
-            if (!node.folder)
-                std::printf("%llu %llu %llu %s\n",
-                            static_cast<unsigned long long>(node.extent / kSector),
-                            static_cast<unsigned long long>((node.size + kSector - 1) / kSector),
-                            static_cast<unsigned long long>(node.size), path.c_str());
+            std::printf("%llu %llu %llu %s\n",
+                        static_cast<unsigned long long>(node.extent / kSector),
+                        static_cast<unsigned long long>((node.size + kSector - 1) / kSector),
+                        static_cast<unsigned long long>(node.size),
+                        (node.folder && path != "/" ? path + "/" : path).c_str());
         return 0;
     }
     if (logPath && !(logFile = std::fopen(logPath, "w"))) {

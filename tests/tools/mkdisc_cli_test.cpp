@@ -337,10 +337,10 @@ TEST_F(MkdiscCliTest, TheFilesAStartReadsLieFirstInTheOrderItReadsThem)
     // The catalogue's files hold a line each, so that each takes its place.
     for (const char* name : {"dbsoft.mob", "dbinstruktion.mob", "dbMIDI.mob", "dbArticles.mob"})
         ASSERT_FALSE(empty.contains(std::string("/DB/") + name)) << name;
+    // The Linux browser carries its fonts packed in it; those on the disc are the Windows
+    // browser's.
     const std::vector<std::string> start = {"/autorun",
                                             "/discbrowser/discbrowser",
-                                            "/discbrowser/fonts/a.ttf",
-                                            "/discbrowser/fonts/b.ttf",
                                             "/DB/AboutManual.mob",
                                             "/DB/AboutMIDI.mob",
                                             "/DB/dbArticles.mob",
@@ -353,7 +353,9 @@ TEST_F(MkdiscCliTest, TheFilesAStartReadsLieFirstInTheOrderItReadsThem)
                                             "/Data/Java/Data/another/foto.jpg",
                                             "/Data/Java/Data/game/pic1.jpg",
                                             "/autorun.inf",
-                                            "/discbrowser/discbrowser.exe"};
+                                            "/discbrowser/discbrowser.exe",
+                                            "/discbrowser/fonts/a.ttf",
+                                            "/discbrowser/fonts/b.ttf"};
     for (size_t k = 0; k < start.size(); ++k) {
         ASSERT_TRUE(block.contains(start[k])) << start[k];
         if (k > 0) EXPECT_LT(block[start[k - 1]], block[start[k]]) << start[k];

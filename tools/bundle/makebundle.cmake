@@ -8,11 +8,11 @@
 #
 # OUT receives what goes onto the disc's root:
 #   autorun                    starts the browser from the disc's root
-#   discbrowser/discbrowser    the browser for Linux: BROWSER packed behind STARTER by PACKPROGRAM
-#                              (starter.cpp says why)
+#   discbrowser/discbrowser    the browser for Linux: BROWSER and its FONTS packed behind STARTER
+#                              by PACKPROGRAM (starter.cpp says why)
 #   discbrowser/discbrowser.exe
 #                              the browser for Windows, which the image's autorun.inf names
-#   discbrowser/fonts/         the window's fonts
+#   discbrowser/fonts/         the window's fonts, for the Windows browser
 #   discbrowser/licenses/      the licences of what the browser is made of: the copyright file
 #                              of each Debian package that holds a library in LICENSED or a
 #                              font, Qt's (from QT_PREFIX), the texts of the GNU licences they
@@ -33,15 +33,21 @@ file(REMOVE_RECURSE "${OUT}")
 file(MAKE_DIRECTORY "${browser_dir}/fonts" "${browser_dir}/licenses" "${browser_dir}/source")
 
 # The browser and its starter without their symbol tables: nothing on a disc is debugged. Then
-# the browser packed behind the starter, as one file.
+# the browser and its fonts packed behind the starter, as one file.
 file(COPY_FILE "${BROWSER}" "${OUT}.browser")
 file(COPY_FILE "${STARTER}" "${OUT}.starter")
 if(STRIP)
   execute_process(COMMAND "${STRIP}" --strip-all "${OUT}.browser" "${OUT}.starter"
                   COMMAND_ERROR_IS_FATAL ANY)
 endif()
+set(packed_fonts "")
+foreach(font IN LISTS FONTS)
+  get_filename_component(name "${font}" NAME)
+  list(APPEND packed_fonts "fonts/${name}=${font}")
+endforeach()
+list(SORT packed_fonts)
 execute_process(COMMAND "${PACKPROGRAM}" "${OUT}.starter" "${OUT}.browser"
-                        "${browser_dir}/discbrowser"
+                        "${browser_dir}/discbrowser" ${packed_fonts}
                 COMMAND_ERROR_IS_FATAL ANY)
 file(REMOVE "${OUT}.browser" "${OUT}.starter")
 file(COPY_FILE "${WINDOWS_BROWSER}" "${browser_dir}/discbrowser.exe")

@@ -1,9 +1,9 @@
 #pragma once
 // The disc's Linux browser as it lies on the disc: a small starter program, then this header,
-// then the browser compressed as one zstd frame. The starter reads the header and the frame in
-// one forward sweep after its own bytes, unpacks the browser into memory and runs it from there
-// (tools/bundle/starter.cpp); tools/bundle/packprogram.cpp writes the file. Both are built
-// from this one description.
+// then the browser and the files it reads (its fonts), each compressed as one zstd frame. The
+// starter reads them in one forward sweep after its own bytes, unpacks them into memory and
+// runs the browser from there (tools/bundle/starter.cpp); tools/bundle/packprogram.cpp writes
+// the file. Both are built from this one description.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,19 +12,31 @@
 
 namespace packed {
 
-inline constexpr char kMagic[8] = {'D', 'B', 'P', 'A', 'C', 'K', '0', '2'};
+inline constexpr char kMagic[8] = {'D', 'B', 'P', 'A', 'C', 'K', '0', '3'};
 
 // Little-endian, as both machines that make and run it are. It lies where the starter's own
 // ELF image ends, so that the starter finds it without reading the file's far end first: on a
-// disc that would be a seek there and back.
+// disc that would be a seek there and back. `fileCount` entries follow it, then the frames:
+// the program's, then each file's, in the entries' order.
 struct Header
 {
     char magic[8];
-    std::uint64_t frameSize;   // the zstd frame's bytes, right after the header
-    std::uint64_t programSize; // the browser's bytes, unpacked
-    std::uint64_t reserved;
+    std::uint64_t frameSize;   // the program's zstd frame
+    std::uint64_t programSize; // the program's bytes, unpacked
+    std::uint64_t fileCount;
 };
 static_assert(sizeof(Header) == 32);
+
+struct FileEntry
+{
+    std::uint64_t frameSize;
+    std::uint64_t size;
+    char name[48]; // relative, "/"-separated ("fonts/DejaVuSans.ttf"), NUL-terminated
+};
+static_assert(sizeof(FileEntry) == 64);
+
+inline constexpr std::uint64_t kMaxFiles = 64;
+inline constexpr std::uint64_t kMaxSize = std::uint64_t(1) << 32;
 
 // Where the ELF image whose first `size` bytes are at `data` ends: past its program headers,
 // segments and section headers, whichever lies last. 0 when those bytes are not the start of
@@ -49,13 +61,33 @@ inline std::uint64_t ElfImageEnd(const unsigned char* data, std::size_t size)
     return sections > end ? sections : end;
 }
 
-// Whether `h`, read at `offset` of a file of `fileSize` bytes, heads a packed program there.
+// Whether `h` heads a packed program at `offset` of a file of `fileSize` bytes: the magic, and
+// room for its entries and the program's frame. The entries are checked on their own.
 inline bool Valid(const Header& h, std::uint64_t offset, std::uint64_t fileSize)
 {
-    return std::memcmp(h.magic, kMagic, sizeof kMagic) == 0 && h.frameSize > 0 &&
-           offset <= fileSize && sizeof(Header) <= fileSize - offset &&
-           h.frameSize == fileSize - offset - sizeof(Header) && h.programSize > 0 &&
-           h.programSize < (std::uint64_t(1) << 32);
+    if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.fileCount > kMaxFiles ||
+        h.frameSize == 0 || h.programSize == 0 || h.programSize >= kMaxSize || offset > fileSize)
+        return false;
+    const std::uint64_t headers = sizeof(Header) + h.fileCount * sizeof(FileEntry);
+    return headers <= fileSize - offset && h.frameSize <= fileSize - offset - headers;
+}
+
+// Whether the entries, read after a valid header, describe exactly what is left of the file
+// after the program's frame, with names that stay where they are put and fit on a line.
+inline bool ValidFiles(const FileEntry* files, std::uint64_t count, std::uint64_t left)
+{
+    for (std::uint64_t k = 0; k < count; ++k) {
+        const FileEntry& f = files[k];
+        const std::size_t length = strnlen(f.name, sizeof f.name);
+        if (length == 0 || length == sizeof f.name || f.name[0] == '/' ||
+            std::strstr(f.name, "..") || f.size >= kMaxSize || f.frameSize == 0 ||
+            f.frameSize > left)
+            return false;
+        for (std::size_t c = 0; c < length; ++c)
+            if (static_cast<unsigned char>(f.name[c]) < 0x20) return false;
+        left -= f.frameSize;
+    }
+    return left == 0;
 }
 
 } // namespace packed

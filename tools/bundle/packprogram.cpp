@@ -1,12 +1,14 @@
-// packprogram: packs the disc's Linux browser behind its starter, as the disc carries it
-// (tools/bundle/packedprogram.h), or takes it out again.
+// packprogram: packs the disc's Linux browser and the files it reads behind its starter, as the
+// disc carries it (tools/bundle/packedprogram.h), or takes them out again.
 //
-//   packprogram [--level N] STARTER PROGRAM OUT
-//   packprogram --unpack PACKED OUT
+//   packprogram [--level N] STARTER PROGRAM OUT [NAME=FILE]...
+//   packprogram --unpack PACKED OUT_PROGRAM [OUT_FOLDER]
 //
-// Packing writes OUT: STARTER, then the header, then PROGRAM compressed as one zstd frame
-// (level N, 19 by default; with its checksum, so that a bad read from a disc is told, never
-// run). Unpacking writes the program PACKED carries to OUT, as the starter would run it.
+// Packing writes OUT: STARTER, then the header and the entries, then PROGRAM and each FILE
+// compressed as one zstd frame each (level N, 19 by default; with its checksum, so that a bad
+// read from a disc is told, never run). NAME is the file's name for the program
+// ("fonts/DejaVuSans.ttf"). Unpacking writes the program PACKED carries to OUT_PROGRAM, as the
+// starter would run it, and its files below OUT_FOLDER when given.
 
 #include "tools/bundle/packedprogram.h"
 
@@ -16,12 +18,15 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 #include <zstd.h>
 
 namespace {
 
-bool Slurp(const char* path, std::vector<char>& out)
+namespace fs = std::filesystem;
+
+bool Slurp(const fs::path& path, std::vector<char>& out)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -29,7 +34,7 @@ bool Slurp(const char* path, std::vector<char>& out)
     return !in.bad();
 }
 
-bool Write(const char* path, const std::vector<char>& bytes, bool executable)
+bool Write(const fs::path& path, const std::vector<char>& bytes, bool executable)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), std::streamsize(bytes.size()));
@@ -37,11 +42,10 @@ bool Write(const char* path, const std::vector<char>& bytes, bool executable)
     if (!out) return false;
     if (!executable) return true;
     std::error_code ec;
-    using std::filesystem::perms;
-    std::filesystem::permissions(path,
-                                 perms::owner_all | perms::group_read | perms::group_exec |
-                                     perms::others_read | perms::others_exec,
-                                 ec);
+    using fs::perms;
+    fs::permissions(path, perms::owner_all | perms::group_read | perms::group_exec |
+                              perms::others_read | perms::others_exec,
+                    ec);
     return !ec;
 }
 
@@ -51,46 +55,90 @@ int Fail(const std::string& message)
     return 1;
 }
 
-int Pack(int level, const char* starterPath, const char* programPath, const char* outPath)
+// One zstd frame of `bytes`, or an empty vector with the reason in `problem`.
+std::vector<char> Compress(const std::vector<char>& bytes, int level, std::string& problem)
+{
+    ZSTD_CCtx* context = ZSTD_createCCtx();
+    ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, level);
+    ZSTD_CCtx_setParameter(context, ZSTD_c_checksumFlag, 1);
+    ZSTD_CCtx_setParameter(context, ZSTD_c_contentSizeFlag, 1);
+    std::vector<char> frame(ZSTD_compressBound(bytes.size()));
+    const size_t size =
+        ZSTD_compress2(context, frame.data(), frame.size(), bytes.data(), bytes.size());
+    ZSTD_freeCCtx(context);
+    if (ZSTD_isError(size)) {
+        problem = std::string("zstd: ") + ZSTD_getErrorName(size);
+        return {};
+    }
+    frame.resize(size);
+    return frame;
+}
+
+int Pack(int level, const char* starterPath, const char* programPath, const char* outPath,
+         const std::vector<std::pair<std::string, fs::path>>& files)
 {
     std::vector<char> starter, program;
     if (!Slurp(starterPath, starter)) return Fail(std::string("cannot read ") + starterPath);
     if (!Slurp(programPath, program) || program.empty())
         return Fail(std::string("cannot read ") + programPath);
-
-    ZSTD_CCtx* context = ZSTD_createCCtx();
-    ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, level);
-    ZSTD_CCtx_setParameter(context, ZSTD_c_checksumFlag, 1);
-    ZSTD_CCtx_setParameter(context, ZSTD_c_contentSizeFlag, 1);
-    std::vector<char> frame(ZSTD_compressBound(program.size()));
-    const size_t size =
-        ZSTD_compress2(context, frame.data(), frame.size(), program.data(), program.size());
-    ZSTD_freeCCtx(context);
-    if (ZSTD_isError(size)) return Fail(std::string("zstd: ") + ZSTD_getErrorName(size));
-    frame.resize(size);
-
     // The header goes where the starter's ELF image ends; a starter with bytes of its own past
     // that (a program packed already) would not find it.
-    const std::uint64_t end =
-        packed::ElfImageEnd(reinterpret_cast<const unsigned char*>(starter.data()), starter.size());
+    const std::uint64_t end = packed::ElfImageEnd(
+        reinterpret_cast<const unsigned char*>(starter.data()), starter.size());
     if (end != starter.size())
         return Fail(std::string(starterPath) + " is not a program alone (its ELF image ends at " +
                     std::to_string(end) + " of its " + std::to_string(starter.size()) + " bytes)");
+    if (files.size() > packed::kMaxFiles) return Fail("too many files");
+
+    std::string problem;
+    std::vector<std::vector<char>> frames;
+    frames.push_back(Compress(program, level, problem));
+    std::vector<packed::FileEntry> entries;
+    for (const auto& [name, path] : files) {
+        std::vector<char> bytes;
+        if (!Slurp(path, bytes)) return Fail("cannot read " + path.string());
+        packed::FileEntry entry{};
+        if (name.empty() || name.size() >= sizeof entry.name)
+            return Fail("the name " + name + " is empty or too long");
+        std::memcpy(entry.name, name.data(), name.size());
+        entry.size = bytes.size();
+        frames.push_back(Compress(bytes, level, problem));
+        entry.frameSize = frames.back().size();
+        entries.push_back(entry);
+    }
+    if (!problem.empty()) return Fail(problem);
+
     packed::Header header{};
     std::memcpy(header.magic, packed::kMagic, sizeof header.magic);
-    header.frameSize = frame.size();
+    header.frameSize = frames[0].size();
     header.programSize = program.size();
+    header.fileCount = entries.size();
     std::vector<char> out = std::move(starter);
-    const char* h = reinterpret_cast<const char*>(&header);
-    out.insert(out.end(), h, h + sizeof header);
-    out.insert(out.end(), frame.begin(), frame.end());
+    const auto append = [&out](const void* data, std::size_t size) {
+        const char* at = static_cast<const char*>(data);
+        out.insert(out.end(), at, at + size);
+    };
+    append(&header, sizeof header);
+    for (const packed::FileEntry& entry : entries)
+        append(&entry, sizeof entry);
+    std::size_t packedBytes = 0;
+    for (const std::vector<char>& frame : frames) {
+        append(frame.data(), frame.size());
+        packedBytes += frame.size();
+    }
     if (!Write(outPath, out, true)) return Fail(std::string("cannot write ") + outPath);
-    std::printf("packprogram: %zu bytes packed into %zu (level %d), %zu in all\n", program.size(),
-                frame.size(), level, out.size());
+    std::printf("packprogram: %zu bytes and %zu files packed into %zu (level %d), %zu in all\n",
+                program.size(), entries.size(), packedBytes, level, out.size());
     return 0;
 }
 
-int Unpack(const char* packedPath, const char* outPath)
+bool Decompress(const char* frame, std::size_t frameSize, std::vector<char>& out)
+{
+    const size_t size = ZSTD_decompress(out.data(), out.size(), frame, frameSize);
+    return !ZSTD_isError(size) && size == out.size();
+}
+
+int Unpack(const char* packedPath, const char* programPath, const char* folder)
 {
     std::vector<char> file;
     if (!Slurp(packedPath, file)) return Fail(std::string("cannot read ") + packedPath);
@@ -102,19 +150,38 @@ int Unpack(const char* packedPath, const char* outPath)
     std::memcpy(&header, file.data() + at, sizeof header);
     if (!packed::Valid(header, at, file.size()))
         return Fail(std::string(packedPath) + ": no program packed in it");
+    std::vector<packed::FileEntry> entries(header.fileCount);
+    std::memcpy(entries.data(), file.data() + at + sizeof header,
+                entries.size() * sizeof(packed::FileEntry));
+    std::uint64_t frame = at + sizeof header + entries.size() * sizeof(packed::FileEntry);
+    if (!packed::ValidFiles(entries.data(), entries.size(),
+                            file.size() - frame - header.frameSize))
+        return Fail(std::string(packedPath) + ": its files are not as its header says");
+
     std::vector<char> program(header.programSize);
-    const size_t size = ZSTD_decompress(program.data(), program.size(),
-                                        file.data() + at + sizeof header, header.frameSize);
-    if (ZSTD_isError(size) || size != program.size())
+    if (!Decompress(file.data() + frame, header.frameSize, program))
         return Fail(std::string(packedPath) + ": the packed program is damaged");
-    if (!Write(outPath, program, true)) return Fail(std::string("cannot write ") + outPath);
+    if (!Write(programPath, program, true)) return Fail(std::string("cannot write ") + programPath);
+    frame += header.frameSize;
+    for (const packed::FileEntry& entry : entries) {
+        std::vector<char> bytes(entry.size);
+        if (!Decompress(file.data() + frame, entry.frameSize, bytes))
+            return Fail(std::string(packedPath) + ": the packed file " + entry.name +
+                        " is damaged");
+        frame += entry.frameSize;
+        if (!folder) continue;
+        const fs::path out = fs::path(folder) / entry.name;
+        std::error_code ec;
+        fs::create_directories(out.parent_path(), ec);
+        if (!Write(out, bytes, false)) return Fail("cannot write " + out.string());
+    }
     return 0;
 }
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: packprogram [--level N] STARTER PROGRAM OUT\n"
-                         "       packprogram --unpack PACKED OUT\n");
+    std::fprintf(stderr, "usage: packprogram [--level N] STARTER PROGRAM OUT [NAME=FILE]...\n"
+                         "       packprogram --unpack PACKED OUT_PROGRAM [OUT_FOLDER]\n");
     return 2;
 }
 
@@ -123,14 +190,23 @@ int Usage()
 int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 3 && args[0] == "--unpack") return Unpack(argv[2], argv[3]);
+    if (!args.empty() && args[0] == "--unpack") {
+        if (args.size() != 3 && args.size() != 4) return Usage();
+        return Unpack(argv[2], argv[3], args.size() == 4 ? argv[4] : nullptr);
+    }
     int level = 19;
     size_t first = 0;
-    if (args.size() == 5 && args[0] == "--level") {
+    if (args.size() >= 2 && args[0] == "--level") {
         level = std::atoi(args[1].c_str());
         if (level < 1 || level > ZSTD_maxCLevel()) return Usage();
         first = 2;
     }
-    if (args.size() - first != 3) return Usage();
-    return Pack(level, argv[first + 1], argv[first + 2], argv[first + 3]);
+    if (args.size() < first + 3) return Usage();
+    std::vector<std::pair<std::string, fs::path>> files;
+    for (size_t k = first + 3; k < args.size(); ++k) {
+        const auto equals = args[k].find('=');
+        if (equals == std::string::npos || equals == 0) return Usage();
+        files.emplace_back(args[k].substr(0, equals), args[k].substr(equals + 1));
+    }
+    return Pack(level, argv[first + 1], argv[first + 2], argv[first + 3], files);
 }

@@ -8,10 +8,11 @@
 // (memfd_create) and run from there (fexecve): no later page of it is read from the disc, and a
 // disc ejected while it runs cannot end it. Nothing is written to any folder, so a /tmp mounted
 // without leave to run programs does not matter; only where the system forbids running a file
-// in memory is a copy made, unlinked before it runs.
+// in memory is a copy made, unlinked before it runs. The files the browser reads, its fonts,
+// are packed with it and unpacked likewise, each into a file in memory of its own.
 //
-// The browser is told where this file lies (platform::kStarterFileVariable): its fonts lie
-// beside it.
+// The browser is told where this file lies (platform::kStarterFileVariable) and where its
+// packed files are (platform::kStarterFilesVariable).
 // It links nothing of C++'s runtime, so that it needs of the desktop only the C library.
 
 #include "platform/program.h"
@@ -102,23 +103,33 @@ const char* Unpack(int fd, off_t offset, size_t size, void* out, size_t capacity
     return problem;
 }
 
-// A file in memory of `size` bytes, mapped for writing at *map; -1 when there can be none.
-int MemoryFile(size_t size, void** map)
+// A file in memory named `name`, of `size` bytes, mapped for writing at *map; -1 when there can
+// be none. The program's own is closed as it starts; a file it reads is left open for it.
+int MemoryFile(const char* name, size_t size, bool program, void** map)
 {
-    int fd = memfd_create("discbrowser", MFD_CLOEXEC | MFD_ALLOW_SEALING | MFD_EXEC);
-    if (fd < 0 && errno == EINVAL)
-        fd = memfd_create("discbrowser", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    const unsigned flags = MFD_ALLOW_SEALING | (program ? MFD_CLOEXEC | MFD_EXEC : 0);
+    int fd = memfd_create(name, flags);
+    if (fd < 0 && errno == EINVAL && program)
+        fd = memfd_create(name, MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0) return -1;
     if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
         close(fd);
         return -1;
     }
-    *map = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    *map = size ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : nullptr;
     if (*map == MAP_FAILED) {
         close(fd);
         return -1;
     }
     return fd;
+}
+
+// Unmaps the file's writable mapping and seals it: it can no longer change under the program
+// that reads it or runs from it.
+bool Seal(int fd, void* map, size_t size)
+{
+    return (!map || munmap(map, size) == 0) &&
+           fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) == 0;
 }
 
 // Where the system will not run a file in memory: a copy in the first folder that lets it,
@@ -185,22 +196,47 @@ int main(int, char** argv)
     if (!ReadAll(fd, &header, sizeof header, at)) return Fail(self, strerror(errno));
     if (!packed::Valid(header, std::uint64_t(at), std::uint64_t(st.st_size)))
         return Fail(self, "no program packed in it");
+    packed::FileEntry files[packed::kMaxFiles];
+    const size_t count = static_cast<size_t>(header.fileCount);
+    off_t frame = at + off_t(sizeof header + count * sizeof(packed::FileEntry));
+    if (count && !ReadAll(fd, files, count * sizeof(packed::FileEntry), at + off_t(sizeof header)))
+        return Fail(self, strerror(errno));
+    if (!packed::ValidFiles(files, count,
+                            std::uint64_t(st.st_size - frame) - header.frameSize))
+        return Fail(self, "no program packed in it");
 
     const size_t size = static_cast<size_t>(header.programSize);
     void* program = nullptr;
-    const int memory = MemoryFile(size, &program);
+    const int memory = MemoryFile("discbrowser", size, true, &program);
     if (memory < 0) return Fail("no memory for the program", strerror(errno));
-    if (const char* problem = Unpack(fd, at + off_t(sizeof header),
-                                     static_cast<size_t>(header.frameSize), program, size))
+    if (const char* problem =
+            Unpack(fd, frame, static_cast<size_t>(header.frameSize), program, size))
         return Fail("cannot read the program from the disc", problem);
+    frame += off_t(header.frameSize);
+
+    // The files it reads (its fonts), each a file in memory left open for it: it reads them
+    // by their descriptors, as "/proc/self/fd/N", and none of them is read from the disc later.
+    char list[packed::kMaxFiles * (sizeof files[0].name + 16)];
+    size_t listed = 0;
+    list[0] = '\0';
+    for (size_t k = 0; k < count; ++k) {
+        void* map = nullptr;
+        const size_t bytes = static_cast<size_t>(files[k].size);
+        const int file = MemoryFile(files[k].name, bytes, false, &map);
+        if (file < 0) return Fail("no memory for the program", strerror(errno));
+        if (const char* problem =
+                Unpack(fd, frame, static_cast<size_t>(files[k].frameSize), map, bytes))
+            return Fail("cannot read the program from the disc", problem);
+        frame += off_t(files[k].frameSize);
+        if (!Seal(file, map, bytes)) return Fail("cannot keep the program's files", strerror(errno));
+        listed += size_t(snprintf(list + listed, sizeof list - listed, "%s%d %s",
+                                  listed ? "\n" : "", file, files[k].name));
+    }
     close(fd);
 
     setenv(platform::kStarterFileVariable, self, 1);
-    // Sealed, the file in memory can no longer change under the program that runs from it.
-    const bool sealed =
-        munmap(program, size) == 0 &&
-        fcntl(memory, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) == 0;
-    if (sealed) fexecve(memory, argv, environ);
+    if (count) setenv(platform::kStarterFilesVariable, list, 1);
+    if (Seal(memory, program, size)) fexecve(memory, argv, environ);
     const int error = errno;
     // Not allowed to run from memory (a system that forbids it): from a copy.
     void* again = mmap(nullptr, size, PROT_READ, MAP_SHARED, memory, 0);
