@@ -63,8 +63,10 @@ start()
     mkdir -p "$2"
     hide=""
     [ "${4:-}" = bare ] && hide=$without_qt
+    # A runtime folder of its own: no browser unpacked there by an earlier start.
+    runtime=$(mktemp -d "$tmp/runtime.XXXXXX")
     line=$(cd "$1" && env -i DISPLAY="$DISPLAY" HOME="$2" PATH="${3:-/usr/bin:/bin}" \
-        XDG_RUNTIME_DIR="$tmp/runtime" LANG="${LANG:-C.UTF-8}" \
+        XDG_RUNTIME_DIR="$runtime" LANG="${LANG:-C.UTF-8}" \
         $hide "$FIRSTFRAME" --io --timeout-ms 60000 "./${5:-autorun}" 2>"$tmp/err") || {
         echo "$NAME: the autorun failed: $(cat "$tmp/err")" >&2
         exit 1

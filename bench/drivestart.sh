@@ -17,7 +17,9 @@
 #
 # Prints every run; the medians beside their floors (one access, the same bytes in one sweep at
 # the rate where they lie, and the warm start's time); where the last cold run's seeks went,
-# file by file; and what one sweep of the Windows browser takes where mkdisc placed it.
+# file by file; and what one sweep of the Windows browser takes where mkdisc placed it. The warm
+# starts find the browser an earlier start left unpacked in the runtime folder, as a second
+# start from a disc does; each cold start has a runtime folder of its own.
 set -u
 
 BUILD=${1:-build}
@@ -105,7 +107,7 @@ start()
     shift
     mkdir -p "$home"
     (cd "$mnt" && env -i DISPLAY="$DISPLAY" HOME="$home" PATH=/usr/bin:/bin \
-        XDG_RUNTIME_DIR="$tmp/runtime" LANG="${LANG:-C.UTF-8}" \
+        XDG_RUNTIME_DIR="$runtime" LANG="${LANG:-C.UTF-8}" \
         "$FIRSTFRAME" --timeout-ms 60000 "$@" ./autorun) 2>"$tmp/err" || {
         echo "$NAME: the autorun failed: $(cat "$tmp/err")" >&2
         exit 1
@@ -137,6 +139,7 @@ for drive in $DRIVES; do
     # The system's own files (the shell, the C library, X's libraries), which a desktop has in
     # memory already; then the window at rest from a warm start, and the warm starts' times.
     mount_drive "$drive" "$tmp/warmup.log"
+    runtime="$tmp/runtime"
     start "$tmp/home-warmup" >/dev/null
     start "$tmp/home-warmup" --save-rest "$tmp/rest-$drive" >/dev/null
     : >"$tmp/warm-$drive"
@@ -155,6 +158,10 @@ for drive in $DRIVES; do
         echo 3 >/proc/sys/vm/drop_caches
         log="$tmp/drive-$drive-$i.log"
         mount_drive "$drive" "$log"
+        # A user who has never started this disc: a home and a runtime folder of their own,
+        # without the browser an earlier start would have left unpacked there.
+        runtime="$tmp/runtime-$drive-$i"
+        mkdir -m 700 "$runtime"
         out=$(start "$tmp/home-$drive-$i" --rest "$tmp/rest-$drive" --click "$preview" --watch "$picture")
         t0=$(echo "$out" | value START_MONOTONIC_MS)
         ff=$(echo "$out" | value FIRST_FRAME_MS)
@@ -207,4 +214,4 @@ awk '$4 == "/discbrowser/discbrowser.exe" { print $1 * 2048, $3 }' "$tmp/layout"
     done
 }
 echo "the image's layout, as drivefs serves it (LBA, blocks, bytes, path), first files:"
-sort -n "$tmp/layout" | head -n 25 | awk '{ p = $4; for (k = 5; k <= NF; k++) p = p " " $k; printf "  %8d %7d %10d  %s\n", $1, $2, $3, p }'
+grep -v '/$' "$tmp/layout" | sort -n | head -n 25 | awk '{ p = $4; for (k = 5; k <= NF; k++) p = p " " $k; printf "  %8d %7d %10d  %s\n", $1, $2, $3, p }'

@@ -77,13 +77,18 @@ void PrepareProgram()
 {
     const char* starter = std::getenv(kStarterFileVariable);
     const char* files = std::getenv(kStarterFilesVariable);
-    // Taken only by a program that runs from memory, or from a copy already gone, as the
-    // starter runs it: an ordinary start that finds these set in its environment keeps its own
-    // file and takes no descriptors it did not open.
+    // Taken only by a program the starter runs: from memory, from a copy already gone, or from
+    // the copy it keeps in the user's runtime folder. An ordinary start that finds these set in
+    // its environment keeps its own file and takes no descriptors it did not open.
     std::error_code ec;
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).native();
-    if (starter && !ec && starter[0] == '/' &&
-        (self.starts_with("/memfd:") || self.ends_with(" (deleted)"))) {
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string name = self.filename().native();
+    const bool started = !ec && (self.native().starts_with("/memfd:") ||
+                                 self.native().ends_with(" (deleted)") ||
+                                 (runtime && name.starts_with("discbrowser-") &&
+                                  std::filesystem::equivalent(self.parent_path(), runtime, ec)));
+    if (starter && started && starter[0] == '/') {
         StarterFile() = starter;
         if (files) StarterFiles() = ParsePackedFiles(files);
     }

@@ -277,13 +277,14 @@ mapped()
 }
 
 # started_program PID: the program file the process was started from. The disc's browser runs
-# from memory, unpacked there by its starter: what was started is then the starter, the
-# process's first argument, taken from the folder it was started in.
+# from memory, unpacked there by its starter, or from the copy of it an earlier start left in the
+# runtime folder: what was started is then the starter, the process's first argument, taken from
+# the folder it was started in.
 started_program()
 {
     program=$(readlink "/proc/$1/exe")
     case $program in
-    /memfd:discbrowser*)
+    /memfd:discbrowser* | "${XDG_RUNTIME_DIR:-/nonexistent}"/discbrowser-*)
         program=$(tr '\0' '\n' <"/proc/$1/cmdline" | head -n 1)
         case $program in
         /*) ;;

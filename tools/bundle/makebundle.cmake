@@ -136,6 +136,11 @@ execute_process(
   COMMAND_ERROR_IS_FATAL ANY)
 file(REMOVE "${list_file}")
 
+# What the autorun reads of the browser's file before it starts it: all before the packed
+# browser itself.
+execute_process(COMMAND "${PACKPROGRAM}" --front "${browser_dir}/discbrowser"
+                OUTPUT_VARIABLE FRONT_BYTES OUTPUT_STRIP_TRAILING_WHITESPACE
+                COMMAND_ERROR_IS_FATAL ANY)
 configure_file("${AUTORUN_TEMPLATE}" "${OUT}/autorun" @ONLY
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                 WORLD_READ WORLD_EXECUTE)

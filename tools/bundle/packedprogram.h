@@ -1,9 +1,9 @@
 #pragma once
 // The disc's Linux browser as it lies on the disc: a small starter program, then this header,
-// then the browser and the files it reads (its fonts), each compressed as one zstd frame. The
-// starter reads them in one forward sweep after its own bytes, unpacks them into memory and
-// runs the browser from there (tools/bundle/starter.cpp); tools/bundle/packprogram.cpp writes
-// the file. Both are built from this one description.
+// then the files the browser reads (its fonts) and the browser itself, each compressed as one
+// zstd frame. The starter reads them in one forward sweep after its own bytes, unpacks them into
+// memory and runs the browser from there (tools/bundle/starter.cpp); tools/bundle/packprogram.cpp
+// writes the file. Both are built from this one description.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,16 +16,19 @@ inline constexpr char kMagic[8] = {'D', 'B', 'P', 'A', 'C', 'K', '0', '3'};
 
 // Little-endian, as both machines that make and run it are. It lies where the starter's own
 // ELF image ends, so that the starter finds it without reading the file's far end first: on a
-// disc that would be a seek there and back. `fileCount` entries follow it, then the frames:
-// the program's, then each file's, in the entries' order.
+// disc that would be a seek there and back. `fileCount` entries follow it, then each file's
+// frame in the entries' order, then the program's: a start that has the program at hand
+// already (unpacked by an earlier one) reads only the front.
 struct Header
 {
     char magic[8];
     std::uint64_t frameSize;   // the program's zstd frame
     std::uint64_t programSize; // the program's bytes, unpacked
-    std::uint64_t fileCount;
+    std::uint32_t fileCount;
+    std::uint32_t reserved;
+    std::uint64_t programHash; // ProgramHash() of the program's bytes
 };
-static_assert(sizeof(Header) == 32);
+static_assert(sizeof(Header) == 40);
 
 struct FileEntry
 {
@@ -35,7 +38,7 @@ struct FileEntry
 };
 static_assert(sizeof(FileEntry) == 64);
 
-inline constexpr std::uint64_t kMaxFiles = 64;
+inline constexpr std::uint32_t kMaxFiles = 64;
 inline constexpr std::uint64_t kMaxSize = std::uint64_t(1) << 32;
 
 // Where the ELF image whose first `size` bytes are at `data` ends: past its program headers,
@@ -72,8 +75,8 @@ inline bool Valid(const Header& h, std::uint64_t offset, std::uint64_t fileSize)
     return headers <= fileSize - offset && h.frameSize <= fileSize - offset - headers;
 }
 
-// Whether the entries, read after a valid header, describe exactly what is left of the file
-// after the program's frame, with names that stay where they are put and fit on a line.
+// Whether the entries, read after a valid header, describe exactly what lies between them and
+// the program's frame, `left` bytes, with names that stay where they are put and fit on a line.
 inline bool ValidFiles(const FileEntry* files, std::uint64_t count, std::uint64_t left)
 {
     for (std::uint64_t k = 0; k < count; ++k) {
@@ -88,6 +91,17 @@ inline bool ValidFiles(const FileEntry* files, std::uint64_t count, std::uint64_
         left -= f.frameSize;
     }
     return left == 0;
+}
+
+// FNV-1a of the program's bytes: what names an unpacked copy of it, so that a copy of another
+// program is never taken for it.
+inline std::uint64_t ProgramHash(const void* data, std::size_t size)
+{
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    const auto* at = static_cast<const unsigned char*>(data);
+    for (std::size_t k = 0; k < size; ++k)
+        hash = (hash ^ at[k]) * 0x100000001b3ULL;
+    return hash;
 }
 
 } // namespace packed

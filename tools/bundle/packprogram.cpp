@@ -3,12 +3,15 @@
 //
 //   packprogram [--level N] STARTER PROGRAM OUT [NAME=FILE]...
 //   packprogram --unpack PACKED OUT_PROGRAM [OUT_FOLDER]
+//   packprogram --front PACKED
 //
-// Packing writes OUT: STARTER, then the header and the entries, then PROGRAM and each FILE
+// Packing writes OUT: STARTER, then the header and the entries, then each FILE and PROGRAM
 // compressed as one zstd frame each (level N, 19 by default; with its checksum, so that a bad
 // read from a disc is told, never run). NAME is the file's name for the program
 // ("fonts/DejaVuSans.ttf"). Unpacking writes the program PACKED carries to OUT_PROGRAM, as the
-// starter would run it, and its files below OUT_FOLDER when given.
+// starter would run it, and its files below OUT_FOLDER when given. --front prints how many
+// bytes of PACKED come before the program's frame: what a start reads when it has the program
+// unpacked already.
 
 #include "tools/bundle/packedprogram.h"
 
@@ -92,7 +95,6 @@ int Pack(int level, const char* starterPath, const char* programPath, const char
 
     std::string problem;
     std::vector<std::vector<char>> frames;
-    frames.push_back(Compress(program, level, problem));
     std::vector<packed::FileEntry> entries;
     for (const auto& [name, path] : files) {
         std::vector<char> bytes;
@@ -106,13 +108,15 @@ int Pack(int level, const char* starterPath, const char* programPath, const char
         entry.frameSize = frames.back().size();
         entries.push_back(entry);
     }
+    frames.push_back(Compress(program, level, problem));
     if (!problem.empty()) return Fail(problem);
 
     packed::Header header{};
     std::memcpy(header.magic, packed::kMagic, sizeof header.magic);
-    header.frameSize = frames[0].size();
+    header.frameSize = frames.back().size();
     header.programSize = program.size();
-    header.fileCount = entries.size();
+    header.fileCount = static_cast<std::uint32_t>(entries.size());
+    header.programHash = packed::ProgramHash(program.data(), program.size());
     std::vector<char> out = std::move(starter);
     const auto append = [&out](const void* data, std::size_t size) {
         const char* at = static_cast<const char*>(data);
@@ -138,32 +142,49 @@ bool Decompress(const char* frame, std::size_t frameSize, std::vector<char>& out
     return !ZSTD_isError(size) && size == out.size();
 }
 
+// The header and entries of PACKED's bytes `file`, and where its frames start; a message when
+// it holds no packed program.
+struct Layout
+{
+    packed::Header header{};
+    std::vector<packed::FileEntry> entries;
+    std::uint64_t frames = 0; // the first file's frame
+    std::uint64_t program = 0; // the program's frame
+};
+std::string Read(const std::vector<char>& file, Layout& layout)
+{
+    const std::uint64_t at =
+        packed::ElfImageEnd(reinterpret_cast<const unsigned char*>(file.data()), file.size());
+    if (at == 0 || at > file.size() || file.size() - at < sizeof layout.header)
+        return "no program packed in it";
+    std::memcpy(&layout.header, file.data() + at, sizeof layout.header);
+    if (!packed::Valid(layout.header, at, file.size())) return "no program packed in it";
+    layout.entries.resize(layout.header.fileCount);
+    std::memcpy(layout.entries.data(), file.data() + at + sizeof layout.header,
+                layout.entries.size() * sizeof(packed::FileEntry));
+    layout.frames = at + sizeof layout.header + layout.entries.size() * sizeof(packed::FileEntry);
+    layout.program = file.size() - layout.header.frameSize;
+    if (!packed::ValidFiles(layout.entries.data(), layout.entries.size(),
+                            layout.program - layout.frames))
+        return "its files are not as its header says";
+    return "";
+}
+
 int Unpack(const char* packedPath, const char* programPath, const char* folder)
 {
     std::vector<char> file;
     if (!Slurp(packedPath, file)) return Fail(std::string("cannot read ") + packedPath);
-    const std::uint64_t at =
-        packed::ElfImageEnd(reinterpret_cast<const unsigned char*>(file.data()), file.size());
-    packed::Header header{};
-    if (at == 0 || at > file.size() || file.size() - at < sizeof header)
-        return Fail(std::string(packedPath) + ": no program packed in it");
-    std::memcpy(&header, file.data() + at, sizeof header);
-    if (!packed::Valid(header, at, file.size()))
-        return Fail(std::string(packedPath) + ": no program packed in it");
-    std::vector<packed::FileEntry> entries(header.fileCount);
-    std::memcpy(entries.data(), file.data() + at + sizeof header,
-                entries.size() * sizeof(packed::FileEntry));
-    std::uint64_t frame = at + sizeof header + entries.size() * sizeof(packed::FileEntry);
-    if (!packed::ValidFiles(entries.data(), entries.size(),
-                            file.size() - frame - header.frameSize))
-        return Fail(std::string(packedPath) + ": its files are not as its header says");
+    Layout layout;
+    if (const std::string problem = Read(file, layout); !problem.empty())
+        return Fail(std::string(packedPath) + ": " + problem);
 
-    std::vector<char> program(header.programSize);
-    if (!Decompress(file.data() + frame, header.frameSize, program))
+    std::vector<char> program(layout.header.programSize);
+    if (!Decompress(file.data() + layout.program, layout.header.frameSize, program) ||
+        packed::ProgramHash(program.data(), program.size()) != layout.header.programHash)
         return Fail(std::string(packedPath) + ": the packed program is damaged");
     if (!Write(programPath, program, true)) return Fail(std::string("cannot write ") + programPath);
-    frame += header.frameSize;
-    for (const packed::FileEntry& entry : entries) {
+    std::uint64_t frame = layout.frames;
+    for (const packed::FileEntry& entry : layout.entries) {
         std::vector<char> bytes(entry.size);
         if (!Decompress(file.data() + frame, entry.frameSize, bytes))
             return Fail(std::string(packedPath) + ": the packed file " + entry.name +
@@ -178,10 +199,22 @@ int Unpack(const char* packedPath, const char* programPath, const char* folder)
     return 0;
 }
 
+int Front(const char* packedPath)
+{
+    std::vector<char> file;
+    if (!Slurp(packedPath, file)) return Fail(std::string("cannot read ") + packedPath);
+    Layout layout;
+    if (const std::string problem = Read(file, layout); !problem.empty())
+        return Fail(std::string(packedPath) + ": " + problem);
+    std::printf("%llu\n", static_cast<unsigned long long>(layout.program));
+    return 0;
+}
+
 int Usage()
 {
     std::fprintf(stderr, "usage: packprogram [--level N] STARTER PROGRAM OUT [NAME=FILE]...\n"
-                         "       packprogram --unpack PACKED OUT_PROGRAM [OUT_FOLDER]\n");
+                         "       packprogram --unpack PACKED OUT_PROGRAM [OUT_FOLDER]\n"
+                         "       packprogram --front PACKED\n");
     return 2;
 }
 
@@ -190,6 +223,7 @@ int Usage()
 int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 2 && args[0] == "--front") return Front(argv[2]);
     if (!args.empty() && args[0] == "--unpack") {
         if (args.size() != 3 && args.size() != 4) return Usage();
         return Unpack(argv[2], argv[3], args.size() == 4 ? argv[4] : nullptr);

@@ -1,23 +1,30 @@
 // The disc's Linux browser, as the disc's autorun starts it: this small program, with the browser
-// packed behind it in the same file (tools/bundle/packedprogram.h).
+// and its fonts packed behind it in the same file (tools/bundle/packedprogram.h).
 //
 // A CD or DVD drive pays for every seek with as much time as it takes to read half a megabyte
 // or more, and a program run straight from a disc is paged in as it runs: a seek for each page
 // the start touches, and more whenever a window opens later. So the browser lies on the disc
 // compressed, behind this starter, and is read in one forward sweep, unpacked into memory
 // (memfd_create) and run from there (fexecve): no later page of it is read from the disc, and a
-// disc ejected while it runs cannot end it. Nothing is written to any folder, so a /tmp mounted
-// without leave to run programs does not matter; only where the system forbids running a file
-// in memory is a copy made, unlinked before it runs. The files the browser reads, its fonts,
-// are packed with it and unpacked likewise, each into a file in memory of its own.
+// disc ejected while it runs cannot end it. Its fonts are unpacked likewise, each into a file
+// in memory that the browser reads by its descriptor.
 //
-// The browser is told where this file lies (platform::kStarterFileVariable) and where its
-// packed files are (platform::kStarterFilesVariable).
-// It links nothing of C++'s runtime, so that it needs of the desktop only the C library.
+// Unpacking takes some tens of milliseconds, as long as the rest of a start from memory. So the
+// unpacked browser is also kept in the user's runtime folder ($XDG_RUNTIME_DIR, in memory and
+// private to the user, emptied at logout), under a name made of its bytes' hash, and a later
+// start from the same disc runs that copy: it reads only the fonts from the disc. Where there is
+// no such folder, or it does not let programs run, every start unpacks. Nothing is written
+// anywhere else; only where the system forbids running a file in memory is a copy made in a
+// temporary folder, unlinked before it runs.
+//
+// The browser is told where this file lies (platform::kStarterFileVariable) and where its fonts
+// are (platform::kStarterFilesVariable). The starter links nothing of C++'s runtime, so that it
+// needs of the desktop only the C library.
 
 #include "platform/program.h"
 #include "tools/bundle/packedprogram.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -38,6 +45,8 @@ extern char** environ;
 
 namespace {
 
+constexpr char kCopyPrefix[] = "discbrowser-";
+
 int Fail(const char* what, const char* why)
 {
     fprintf(stderr, "discbrowser: %s: %s\n", what, why);
@@ -51,12 +60,25 @@ bool ReadAll(int fd, void* buffer, size_t length, off_t offset)
         const ssize_t n = pread(fd, at, length, offset);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            if (n == 0) errno = EIO; // the file is shorter than its trailer says
+            if (n == 0) errno = EIO; // the file is shorter than its header says
             return false;
         }
         at += n;
         length -= static_cast<size_t>(n);
         offset += n;
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const void* buffer, size_t length)
+{
+    const auto* at = static_cast<const char*>(buffer);
+    while (length > 0) {
+        const ssize_t n = write(fd, at, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += n;
+        length -= static_cast<size_t>(n);
     }
     return true;
 }
@@ -86,11 +108,8 @@ const char* Unpack(int fd, off_t offset, size_t size, void* out, size_t capacity
         ZSTD_inBuffer input = {in, n, 0};
         while (input.pos < input.size) {
             left = ZSTD_decompressStream(context, &output, &input);
-            if (ZSTD_isError(left)) {
-                problem = "the program on the disc is damaged";
-                break;
-            }
-            if (output.pos == output.size && input.pos < input.size && left != 0) {
+            if (ZSTD_isError(left) ||
+                (output.pos == output.size && input.pos < input.size && left != 0)) {
                 problem = "the program on the disc is damaged";
                 break;
             }
@@ -132,6 +151,65 @@ bool Seal(int fd, void* map, size_t size)
            fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) == 0;
 }
 
+// The user's runtime folder, when it is one only the user may enter, as the freedesktop rules
+// have it; else null.
+const char* RuntimeFolder()
+{
+    const char* folder = getenv("XDG_RUNTIME_DIR");
+    struct stat st{};
+    if (!folder || folder[0] != '/' || stat(folder, &st) != 0 || !S_ISDIR(st.st_mode) ||
+        st.st_uid != geteuid() || (st.st_mode & 077) != 0)
+        return nullptr;
+    return folder;
+}
+
+// The path of the unpacked copy of the program whose header is `h`, in `folder`.
+bool CopyPath(const char* folder, const packed::Header& h, char* path, size_t size)
+{
+    return snprintf(path, size, "%s/%s%016llx", folder, kCopyPrefix,
+                    static_cast<unsigned long long>(h.programHash)) < int(size);
+}
+
+// The unpacked copy of the program an earlier start left, open; -1 when there is none that
+// can be trusted to be it: the user's own, written by no one else, of the program's size.
+int OpenCopy(const char* folder, const packed::Header& h)
+{
+    char path[PATH_MAX];
+    if (!folder || !CopyPath(folder, h, path, sizeof path)) return -1;
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return -1;
+    struct stat st{};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
+        (st.st_mode & 0222) != 0 || std::uint64_t(st.st_size) != h.programSize) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Leaves the unpacked program in `folder` for the starts after this one, in place of the copies
+// of other programs (another disc, another version): one copy at most is kept. It appears
+// whole or not at all.
+void KeepCopy(const char* folder, const packed::Header& h, const void* program, size_t size)
+{
+    char path[PATH_MAX], partial[PATH_MAX];
+    if (!folder || !CopyPath(folder, h, path, sizeof path) ||
+        snprintf(partial, sizeof partial, "%s.XXXXXX", path) >= int(sizeof partial))
+        return;
+    if (DIR* listing = opendir(folder)) {
+        const char* ours = strrchr(path, '/') + 1;
+        while (const dirent* entry = readdir(listing))
+            if (strncmp(entry->d_name, kCopyPrefix, sizeof kCopyPrefix - 1) == 0 &&
+                strcmp(entry->d_name, ours) != 0)
+                unlinkat(dirfd(listing), entry->d_name, 0);
+        closedir(listing);
+    }
+    const int fd = mkostemp(partial, O_CLOEXEC);
+    if (fd < 0) return;
+    const bool written = fchmod(fd, 0500) == 0 && WriteAll(fd, program, size);
+    if (close(fd) != 0 || !written || rename(partial, path) != 0) unlink(partial);
+}
+
 // Where the system will not run a file in memory: a copy in the first folder that lets it,
 // unlinked once open, so that nothing is left behind however the browser ends.
 int RunCopy(const void* program, size_t size, char** argv)
@@ -144,7 +222,7 @@ int RunCopy(const void* program, size_t size, char** argv)
             continue;
         const int out = mkostemp(path, O_CLOEXEC);
         if (out < 0) continue;
-        const bool written = fchmod(out, 0700) == 0 && write(out, program, size) == ssize_t(size);
+        const bool written = fchmod(out, 0700) == 0 && WriteAll(out, program, size);
         close(out);
         const int in = written ? open(path, O_RDONLY | O_CLOEXEC) : -1;
         unlink(path);
@@ -174,9 +252,7 @@ int main(int, char** argv)
 
     // The file's first bytes, which the system read to start this program: where its ELF
     // image ends, the header follows.
-    struct stat st
-    {
-    };
+    struct stat st{};
     unsigned char first[4096];
     const size_t firstBytes =
         fstat(fd, &st) == 0 && st.st_size > 0
@@ -186,39 +262,30 @@ int main(int, char** argv)
         return Fail(self, errno ? strerror(errno) : "empty");
     const off_t at = off_t(packed::ElfImageEnd(first, firstBytes));
     packed::Header header{};
-    if (at <= 0 || at + off_t(sizeof header) > st.st_size)
-        return Fail(self, "no program packed in it");
-    // All of the file, what is left of this program's own bytes, the header and the frame, asked
-    // for at once: the drive reads it in one forward sweep while the first part is unpacked,
-    // rather than seeking between the pages the starter touches and the frame.
-    posix_fadvise(fd, 0, st.st_size, POSIX_FADV_SEQUENTIAL);
-    posix_fadvise(fd, 0, st.st_size, POSIX_FADV_WILLNEED);
-    if (!ReadAll(fd, &header, sizeof header, at)) return Fail(self, strerror(errno));
-    if (!packed::Valid(header, std::uint64_t(at), std::uint64_t(st.st_size)))
+    if (at <= 0 || at + off_t(sizeof header) > st.st_size ||
+        !ReadAll(fd, &header, sizeof header, at) ||
+        !packed::Valid(header, std::uint64_t(at), std::uint64_t(st.st_size)))
         return Fail(self, "no program packed in it");
     packed::FileEntry files[packed::kMaxFiles];
-    const size_t count = static_cast<size_t>(header.fileCount);
-    off_t frame = at + off_t(sizeof header + count * sizeof(packed::FileEntry));
-    if (count && !ReadAll(fd, files, count * sizeof(packed::FileEntry), at + off_t(sizeof header)))
-        return Fail(self, strerror(errno));
-    if (!packed::ValidFiles(files, count,
-                            std::uint64_t(st.st_size - frame) - header.frameSize))
+    const size_t count = header.fileCount;
+    const off_t front = at + off_t(sizeof header + count * sizeof(packed::FileEntry));
+    const off_t programFrame = st.st_size - off_t(header.frameSize);
+    if ((count && !ReadAll(fd, files, count * sizeof(packed::FileEntry), at + off_t(sizeof header))) ||
+        !packed::ValidFiles(files, count, std::uint64_t(programFrame - front)))
         return Fail(self, "no program packed in it");
 
-    const size_t size = static_cast<size_t>(header.programSize);
-    void* program = nullptr;
-    const int memory = MemoryFile("discbrowser", size, true, &program);
-    if (memory < 0) return Fail("no memory for the program", strerror(errno));
-    if (const char* problem =
-            Unpack(fd, frame, static_cast<size_t>(header.frameSize), program, size))
-        return Fail("cannot read the program from the disc", problem);
-    frame += off_t(header.frameSize);
+    // What is left of this program's own bytes, the header and the fonts, asked for at once: the
+    // drive reads them in one forward sweep rather than seeking between the pages the starter
+    // touches and the frames.
+    posix_fadvise(fd, 0, st.st_size, POSIX_FADV_SEQUENTIAL);
+    posix_fadvise(fd, 0, programFrame, POSIX_FADV_WILLNEED);
 
-    // The files it reads (its fonts), each a file in memory left open for it: it reads them
-    // by their descriptors, as "/proc/self/fd/N", and none of them is read from the disc later.
+    // The fonts, each a file in memory left open for the browser, which reads them by their
+    // descriptors, as "/proc/self/fd/N": none of them is read from the disc later.
     char list[packed::kMaxFiles * (sizeof files[0].name + 16)];
     size_t listed = 0;
     list[0] = '\0';
+    off_t frame = front;
     for (size_t k = 0; k < count; ++k) {
         void* map = nullptr;
         const size_t bytes = static_cast<size_t>(files[k].size);
@@ -232,10 +299,29 @@ int main(int, char** argv)
         listed += size_t(snprintf(list + listed, sizeof list - listed, "%s%d %s",
                                   listed ? "\n" : "", file, files[k].name));
     }
-    close(fd);
-
     setenv(platform::kStarterFileVariable, self, 1);
     if (count) setenv(platform::kStarterFilesVariable, list, 1);
+
+    // The copy an earlier start unpacked, where there is one: the browser starts from it at
+    // once, and the rest of this file is not read.
+    const char* folder = RuntimeFolder();
+    const int copy = OpenCopy(folder, header);
+    if (copy >= 0) {
+        fexecve(copy, argv, environ);
+        close(copy); // a folder that does not let programs run: unpack as there were none
+    }
+
+    posix_fadvise(fd, programFrame, st.st_size - programFrame, POSIX_FADV_WILLNEED);
+    const size_t size = static_cast<size_t>(header.programSize);
+    void* program = nullptr;
+    const int memory = MemoryFile("discbrowser", size, true, &program);
+    if (memory < 0) return Fail("no memory for the program", strerror(errno));
+    if (const char* problem =
+            Unpack(fd, programFrame, static_cast<size_t>(header.frameSize), program, size))
+        return Fail("cannot read the program from the disc", problem);
+    close(fd);
+    if (copy < 0) KeepCopy(folder, header, program, size);
+
     if (Seal(memory, program, size)) fexecve(memory, argv, environ);
     const int error = errno;
     // Not allowed to run from memory (a system that forbids it): from a copy.
