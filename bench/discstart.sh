@@ -63,8 +63,10 @@ start()
     mkdir -p "$2"
     hide=""
     [ "${4:-}" = bare ] && hide=$without_qt
-    # A runtime folder of its own: no browser unpacked there by an earlier start.
-    runtime=$(mktemp -d "$tmp/runtime.XXXXXX")
+    # The user's runtime folder goes with the home: a user new to the disc has no browser
+    # unpacked there by an earlier start, one who started it before has.
+    runtime="$2/runtime"
+    mkdir -p -m 700 "$runtime"
     line=$(cd "$1" && env -i DISPLAY="$DISPLAY" HOME="$2" PATH="${3:-/usr/bin:/bin}" \
         XDG_RUNTIME_DIR="$runtime" LANG="${LANG:-C.UTF-8}" \
         $hide "$FIRSTFRAME" --io --timeout-ms 60000 "./${5:-autorun}" 2>"$tmp/err") || {
