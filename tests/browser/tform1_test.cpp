@@ -83,8 +83,8 @@ private slots:
     void tabGoesNowhere();
     void missingFileShowsTheErrorAndNoPlaceholderNames();
     void laterActivationTriesTheLoadAgain();
-    void slowStartShowsNoPlaceholdersAndTellsOfTheReadAfterAMoment();
-    void slowSearchForTheDiscIsToldAfterAMoment();
+    void slowStartIsToldAfterAMoment_data();
+    void slowStartIsToldAfterAMoment();
     void unreadableFileOfADiscInMemoryIsReported();
     void dragByTheTopBandMovesTheWindow();
     void pressOnTheWorkingAreaDragsNothing_data();
@@ -333,20 +333,29 @@ void TForm1Test::missingFileShowsTheErrorAndNoPlaceholderNames()
     }
 }
 
-void TForm1Test::slowStartShowsNoPlaceholdersAndTellsOfTheReadAfterAMoment()
+void TForm1Test::slowStartIsToldAfterAMoment_data()
 {
+    QTest::addColumn<bool>("searching");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("catalogue being read") << false << QStringLiteral("Чтение диска…");
+    QTest::newRow("disc being looked for") << true << QStringLiteral("Поиск диска…");
+}
+
+void TForm1Test::slowStartIsToldAfterAMoment()
+{
+    QFETCH(bool, searching);
+    QFETCH(QString, notice);
     using testsupport::MemoryDisc;
-    using testsupport::RecordingOpener;
-    using testsupport::RecordingReporter;
     auto disc = std::make_shared<MemoryDisc>();
     WriteDisc(*disc, 5);
-    disc->HoldReads();
-    RecordingReporter reporter;
-    RecordingOpener opener;
+    if (!searching) disc->HoldReads();
+    testsupport::RecordingReporter reporter;
+    testsupport::RecordingOpener opener;
     browser::TForm1 form(disc, reporter, opener);
     const browser::MainControls& c = form.Controls();
     QElapsedTimer clock;
     clock.start();
+    if (searching) form.LookingForDisc();
     form.Open();
     // The window comes while the disc is silent, with no control's own name on it and no
     // notice yet: a drive that answers within a moment never flashes one.
@@ -361,42 +370,17 @@ void TForm1Test::slowStartShowsNoPlaceholdersAndTellsOfTheReadAfterAMoment()
     // Longer than a moment, and it says so.
     QTRY_VERIFY_WITH_TIMEOUT(c.LabelReading->isVisible(), 5000);
     QVERIFY(clock.elapsed() >= 500);
-    QCOMPARE(c.LabelReading->text(), QStringLiteral("Чтение диска…"));
+    QCOMPARE(c.LabelReading->text(), notice);
 
-    disc->ReleaseReads();
+    if (searching)
+        form.DiscFound();
+    else
+        disc->ReleaseReads();
     QTRY_COMPARE(c.Menu[0]->text(), QStringLiteral("m1"));
     QCOMPARE(c.Label[0]->text(), QStringLiteral("Title 001"));
     QVERIFY(!c.LabelReading->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!form.ReadingDisc(), 10000);
     QCOMPARE(reporter.messages, QStringList());
-}
-
-void TForm1Test::slowSearchForTheDiscIsToldAfterAMoment()
-{
-    using testsupport::MemoryDisc;
-    using testsupport::RecordingOpener;
-    using testsupport::RecordingReporter;
-    auto disc = std::make_shared<MemoryDisc>();
-    WriteDisc(*disc, 5);
-    RecordingReporter reporter;
-    RecordingOpener opener;
-    browser::TForm1 form(disc, reporter, opener);
-    const browser::MainControls& c = form.Controls();
-    QElapsedTimer clock;
-    clock.start();
-    form.LookingForDisc();
-    form.Open();
-    QTRY_VERIFY(form.isVisible());
-    QCOMPARE(c.Menu[0]->text(), QString());
-    if (clock.elapsed() < 450) QVERIFY(!c.LabelReading->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(c.LabelReading->isVisible(), 5000);
-    QVERIFY(clock.elapsed() >= 500);
-    QCOMPARE(c.LabelReading->text(), QStringLiteral("Поиск диска…"));
-
-    form.DiscFound();
-    QTRY_COMPARE(c.Menu[0]->text(), QStringLiteral("m1"));
-    QVERIFY(!c.LabelReading->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!form.ReadingDisc(), 10000);
 }
 
 void TForm1Test::laterActivationTriesTheLoadAgain()
