@@ -17,21 +17,10 @@ for c in Xvfb xorriso; do
     command -v $c >/dev/null || { echo "$NAME: $c is missing (scripts/bootstrap.sh)" >&2; exit 1; }
 done
 
-tmp=""
-xvfb_pid=""
+. "$(dirname "$0")/common.sh"
 mounted=""
-cleanup()
-{
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    [ -n "$mounted" ] && umount "$mounted" 2>/dev/null
-    # Files unpacked from a disc image come read-only.
-    [ -n "$tmp" ] && { chmod -R u+w "$tmp" 2>/dev/null; rm -rf "$tmp"; }
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/$NAME-bench.XXXXXX") || exit 1
-mkdir -m 700 "$tmp/runtime"
+on_exit() { [ -n "$mounted" ] && umount "$mounted" 2>/dev/null; }
+make_scratch
 mkdir "$tmp/empty"
 
 "$MKDISC" --label DEMO_DISC "$DEMO" "$tmp/demo.iso" >"$tmp/mkdisc.log" 2>&1 || {
@@ -43,7 +32,6 @@ xorriso -osirrox on -indev "$tmp/demo.iso" -extract / "$tmp/disc" >"$tmp/xorriso
     exit 1
 }
 
-. "$(dirname "$0")/xvfb.sh"
 start_xvfb
 
 # Where the system's Qt can be hidden: a mount namespace for each start without it, as the

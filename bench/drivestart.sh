@@ -43,8 +43,7 @@ for c in Xvfb xorriso fusermount3; do
     command -v $c >/dev/null || { echo "$NAME: $c is missing (scripts/bootstrap.sh)" >&2; exit 1; }
 done
 
-tmp=""
-xvfb_pid=""
+. "$(dirname "$0")/common.sh"
 fs_pid=""
 mnt=""
 unmount()
@@ -54,17 +53,8 @@ unmount()
     wait "$fs_pid" 2>/dev/null
     fs_pid=""
 }
-cleanup()
-{
-    unmount
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    [ -n "$tmp" ] && rm -rf "$tmp"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/$NAME-bench.XXXXXX") || exit 1
-mkdir -m 700 "$tmp/runtime"
+on_exit() { unmount; }
+make_scratch
 mnt="$tmp/drive"
 mkdir "$mnt"
 
@@ -74,7 +64,6 @@ mkdir "$mnt"
 }
 "$DRIVEFS" --list "$tmp/demo.iso" >"$tmp/layout" || exit 1
 
-. "$(dirname "$0")/xvfb.sh"
 start_xvfb
 
 # The window at 110,105: the preview's middle, and a point of the screenshot window's picture,

@@ -16,19 +16,8 @@ done
 [ -r "$LAYOUT" ] || { echo "$NAME: no window layout at $LAYOUT; build first" >&2; exit 1; }
 command -v Xvfb >/dev/null || { echo "$NAME: Xvfb is missing (scripts/bootstrap.sh)" >&2; exit 1; }
 
-tmp=""
-xvfb_pid=""
-cleanup()
-{
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    [ -n "$tmp" ] && rm -rf "$tmp"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/$NAME-bench.XXXXXX") || exit 1
-mkdir -m 700 "$tmp/runtime"
-export XDG_RUNTIME_DIR="$tmp/runtime"
+. "$(dirname "$0")/common.sh"
+make_scratch
 export QT_QPA_PLATFORM=xcb
 
 # The preview frame on the screen, from the program's own layout table: FRAME=X,Y,W,H. There is
@@ -40,7 +29,6 @@ w, c = layout["window"], layout["controls"]["ImageShot"]
 print("%d,%d,%d,%d" % (w["x"] + c["windowX"], w["y"] + c["windowY"], c["width"], c["height"]))
 ' "$LAYOUT") || { echo "$NAME: cannot read $LAYOUT" >&2; exit 1; }
 
-. "$(dirname "$0")/xvfb.sh"
 
 # stats FILE: the count, median and worst of the numbers in FILE, one a line.
 stats()

@@ -29,23 +29,10 @@ done
 [ -d "$DISC/DB" ] || { echo "startup: no demo disc at $DISC" >&2; exit 1; }
 command -v Xvfb >/dev/null || { echo "startup: Xvfb is missing (scripts/bootstrap.sh)" >&2; exit 1; }
 
-tmp=""
-xvfb_pid=""
-cleanup()
-{
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    [ -n "$tmp" ] && rm -rf "$tmp"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/startup-bench.XXXXXX") || exit 1
-mkdir -m 700 "$tmp/runtime"
-export XDG_RUNTIME_DIR="$tmp/runtime"
-export QT_QPA_PLATFORM=xcb
-
 NAME=startup
-. "$(dirname "$0")/xvfb.sh"
+. "$(dirname "$0")/common.sh"
+make_scratch
+export QT_QPA_PLATFORM=xcb
 start_xvfb
 
 echo "startup: display $DISPLAY, $RUNS runs each, interleaved, after one warm-up run each"

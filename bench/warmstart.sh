@@ -5,7 +5,7 @@
 #
 #   bench/warmstart.sh [BUILD_DIR] [RUNS] [COMMIT]
 #
-# BUILD_DIR defaults to build, RUNS to 31, COMMIT (whose tools/bundle/autorun.in is the earlier
+# BUILD_DIR defaults to build, RUNS to 31, COMMIT (whose bundle/autorun.in is the earlier
 # autorun) to 737ab2b, the last before the browser could run on the system's Qt. The earlier
 # autorun is filled in as makebundle fills it; where the disc's names are as built, both start
 # the browser of the same bundle, so the difference is what the autorun does before it.
@@ -20,7 +20,7 @@ NAME=warmstart
 
 chmod u+w "$tmp/disc"
 # The earlier autorun, beside this one, filled in from this one's version and file list.
-git -C "$SOURCE" show "$COMMIT:tools/bundle/autorun.in" >"$tmp/autorun.in" || exit 1
+git -C "$SOURCE" show "$COMMIT:bundle/autorun.in" >"$tmp/autorun.in" || exit 1
 version=$(sed -n "s/^version='\(.*\)'\$/\1/p" "$tmp/disc/autorun")
 files=$(cd "$tmp/disc/discbrowser" && find . -type f | sed 's|^\./||' | sort)
 awk -v version="$version" -v files="$files" '

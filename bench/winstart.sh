@@ -27,18 +27,9 @@ for f in "$BROWSER" "$DISCCHECK" "$MINIMAL" "$FIRSTFRAME"; do
 done
 [ -d "$DISC/DB" ] || { echo "$NAME: no demo disc at $DISC" >&2; exit 1; }
 
-tmp=""
-xvfb_pid=""
-cleanup()
-{
-    [ -n "$tmp" ] && WINEPREFIX="$tmp/wineprefix" wineserver -k 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    [ -n "$tmp" ] && rm -rf "$tmp"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/$NAME-bench.XXXXXX") || exit 1
-. "$(dirname "$0")/xvfb.sh"
+. "$(dirname "$0")/common.sh"
+on_exit() { [ -n "$tmp" ] && WINEPREFIX="$tmp/wineprefix" wineserver -k 2>/dev/null; }
+make_scratch
 start_xvfb
 export DISCBROWSER_WINEPREFIX="$tmp/wineprefix"
 FIRSTFRAME=$(readlink -f "$FIRSTFRAME")

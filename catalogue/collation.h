@@ -29,8 +29,8 @@ public:
 
     // The locale the system keeps for the user apart from the environment, in ICU's form:
     // Windows' user default locale ("ru-RU" gives "ru_RU"); empty on POSIX, where the
-    // environment is the user's word. One source for each (collation_posix.cpp,
-    // collation_windows.cpp).
+    // environment is the user's word. The system's own part lies with the disc
+    // root's (discroot_posix.cpp, discroot_windows.cpp).
     static std::string UserLocale();
 
     // < 0, 0, > 0 as a compares to b (UTF-8).

@@ -1,5 +1,7 @@
 #include "catalogue/discroot.h"
 
+#include <algorithm>
+
 namespace catalogue {
 
 namespace fs = std::filesystem;
@@ -17,6 +19,23 @@ DiscRoot::DiscRoot(const fs::path& root, BeneathMethod method)
     named_ = Normal(fs::absolute(root, ec));
     if (ec) named_ = root;
     method_ = method;
+}
+
+std::deque<std::string> DiscRoot::Steps(std::string_view relative)
+{
+    std::deque<std::string> names;
+    size_t start = 0;
+    while (start <= relative.size()) {
+        const size_t end = std::min(relative.find('/', start), relative.size());
+        names.emplace_back(relative.substr(start, end - start));
+        start = end + 1;
+    }
+    return names;
+}
+
+bool DiscRoot::IsNoStep(const std::string& name)
+{
+    return name.empty() || name == ".";
 }
 
 bool DiscRoot::ResolvesInKernel() const

@@ -17,11 +17,13 @@
 // opened is checked once more by the system's own final path of its handle, which must lie
 // beneath that of the disc's folder.
 //
-// The source for each system: discroot_posix.cpp, discroot_windows.cpp.
+// The source for each system: discroot_posix.cpp, discroot_windows.cpp, which hold all that is
+// the system's own of the catalogue (the user's locale too, collation.h).
 
 #include "catalogue/wholefile.h"
 
 #include <cerrno>
+#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -109,6 +111,9 @@ private:
     BeneathOpen Walk(std::string_view relative, OpenFor purpose) const;
     // The absolute path lexically normal, without a separator at its end.
     static std::filesystem::path Normal(const std::filesystem::path& absolute);
+    // The names of a relative path, as "/" parts it; an empty name or "." is no step at all.
+    static std::deque<std::string> Steps(std::string_view relative);
+    static bool IsNoStep(const std::string& name);
     // The part of an absolute link target that lies under the root, as names from the root;
     // nothing when the target lies elsewhere.
     std::optional<std::vector<std::string>> UnderRoot(const std::filesystem::path& target) const;

@@ -1,4 +1,5 @@
 #include "catalogue/discroot.h"
+#include "catalogue/collation.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -51,23 +52,6 @@ int FlagsFor(OpenFor purpose)
 
 // As many links as the kernel follows in one path.
 constexpr int kMaxLinks = 40;
-
-std::deque<std::string> Names(std::string_view path)
-{
-    std::deque<std::string> names;
-    size_t start = 0;
-    while (start <= path.size()) {
-        const size_t end = std::min(path.find('/', start), path.size());
-        names.emplace_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return names;
-}
-
-bool IsNoStep(const std::string& name)
-{
-    return name.empty() || name == ".";
-}
 
 // The target of the link `name` in `folder`; nothing, with errno set, when it is no link.
 std::optional<std::string> ReadLink(int folder, const std::string& name)
@@ -238,7 +222,7 @@ BeneathOpen DiscRoot::Walk(std::string_view relative, OpenFor purpose) const
     std::vector<FileHandle> folders;
     const int root = Fd(Hold().root);
     const auto current = [&] { return folders.empty() ? root : Fd(folders.back()); };
-    std::deque<std::string> names = Names(relative);
+    std::deque<std::string> names = Steps(relative);
     int links = 0;
     for (;;) {
         while (!names.empty() && IsNoStep(names.front()))
@@ -305,7 +289,7 @@ BeneathOpen DiscRoot::Walk(std::string_view relative, OpenFor purpose) const
             folders.clear();
             replaced.assign(under->begin(), under->end());
         } else {
-            replaced = Names(*target);
+            replaced = Steps(*target);
         }
         names.insert(names.begin(), replaced.begin(), replaced.end());
     }
@@ -325,6 +309,13 @@ std::optional<std::vector<std::string>> DiscRoot::List(std::string_view relative
     }
     ::closedir(listing);
     return names;
+}
+
+// --- The user's locale, which the lists' order follows (collation.h) ---------------------------
+
+std::string LineCollator::UserLocale()
+{
+    return {};
 }
 
 } // namespace catalogue

@@ -1,4 +1,5 @@
 #include "catalogue/discroot.h"
+#include "catalogue/collation.h"
 #include "catalogue/nativefile.h"
 #include "catalogue/nativefile_windows.h"
 
@@ -119,23 +120,6 @@ fs::path Plain(const std::wstring& final)
     return fs::path(final);
 }
 
-std::deque<std::string> Names(std::string_view path)
-{
-    std::deque<std::string> names;
-    size_t start = 0;
-    while (start <= path.size()) {
-        const size_t end = std::min(path.find('/', start), path.size());
-        names.emplace_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return names;
-}
-
-bool IsNoStep(const std::string& name)
-{
-    return name.empty() || name == ".";
-}
-
 // A name that Windows would read as more than one name: a "\" would be a step of its own and
 // a ":" names a stream of a file rather than a file, and no name holds a control character.
 bool NamesNoFile(const std::string& name)
@@ -243,7 +227,7 @@ BeneathOpen DiscRoot::Walk(std::string_view relative, OpenFor purpose) const
         r.handle = std::move(opened);
         return r;
     };
-    std::deque<std::string> names = Names(relative);
+    std::deque<std::string> names = Steps(relative);
     for (;;) {
         while (!names.empty() && IsNoStep(names.front()))
             names.pop_front();
@@ -322,6 +306,20 @@ std::optional<std::vector<std::string>> DiscRoot::List(std::string_view relative
         }
     }
     return names;
+}
+
+// --- The user's locale, which the lists' order follows (collation.h) ---------------------------
+
+std::string LineCollator::UserLocale()
+{
+    wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+    const int n = ::GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH);
+    if (n <= 1) return {};
+    // A locale name is ASCII: "ru-RU", "sr-Cyrl-RS". ICU writes "_" where Windows writes "-".
+    std::string locale;
+    for (const wchar_t* c = name; *c; ++c)
+        locale += *c == L'-' ? '_' : static_cast<char>(*c & 0x7f);
+    return locale;
 }
 
 } // namespace catalogue

@@ -3,8 +3,8 @@
 // disc's root, where nothing needs choosing; the desktop's menu starts it in the user's home,
 // where the disc has to be found among the mounted media, or asked for. On Windows, AutoPlay
 // may start it in another folder than the disc's, so the folders of its own file come first.
-// What the systems list differently (the volumes, where to start, where media are) has a source
-// for each (discchoice_posix.cpp, discchoice_windows.cpp).
+// What the systems list differently (the volumes, where to start, where media are) lies in the
+// desktop library's source for each (desktop_posix.cpp, desktop_windows.cpp).
 
 #include <chrono>
 #include <filesystem>

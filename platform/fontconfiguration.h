@@ -11,8 +11,8 @@
 // antialiasing, and no rules from anywhere else.
 //
 // On Windows the font files are added for the program alone (AddFontResourceEx, private), so
-// that DejaVu Sans is there whether or not the system has it. One source for each
-// (fontconfiguration_posix.cpp, fontconfiguration_windows.cpp).
+// that DejaVu Sans is there whether or not the system has it. Each system's part lies
+// in the desktop library's source for it (desktop_posix.cpp, desktop_windows.cpp).
 
 #include <filesystem>
 #include <vector>

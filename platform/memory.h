@@ -1,5 +1,5 @@
 #pragma once
-// How the program's memory goes back to the system: one header, a source per C library.
+// How the program's memory goes back to the system (desktop_posix.cpp, desktop_windows.cpp).
 
 namespace platform {
 

@@ -23,7 +23,7 @@ std::string ArgumentOfPath(const std::filesystem::path& path);
 
 // The program's own file, absolute (on POSIX with links resolved); empty when the system does
 // not say. The disc's Linux browser runs from a file in memory that its starter unpacked it
-// into (tools/bundle/starter.cpp): its own file is then the starter's.
+// into (bundle/starter.cpp): its own file is then the starter's.
 std::filesystem::path ProgramFile();
 
 // A file that the disc's starter unpacked for the program, into memory: its name as packed

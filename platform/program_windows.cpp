@@ -51,7 +51,7 @@ std::filesystem::path ProgramFile()
 
 const std::vector<PackedFile>& PackedFiles()
 {
-    // Windows copies its programs whole into memory itself (tools/bundle/runfromswap.py).
+    // Windows copies its programs whole into memory itself (bundle/runfromswap.py).
     static const std::vector<PackedFile> none;
     return none;
 }

@@ -3,10 +3,11 @@
 
 namespace platform {
 
-// The program on the system's Qt takes whatever platform that Qt would choose. The disc's
-// browser carries Qt's X11 platform alone (Wayland desktops run it through Xwayland), so it
-// keeps only that one of the platforms QT_QPA_PLATFORM names, or names it when there is none:
-// a desktop that asks for Wayland by name would otherwise end the program before its window.
+// The program on the system's Qt takes whatever platform that Qt would choose. A program with
+// Qt linked in carries the platforms linked with it alone (the disc's browser X11's: Wayland
+// desktops run it through Xwayland), so it keeps only those of the platforms QT_QPA_PLATFORM
+// names, or names the first when there are none: a desktop that asks for Wayland by name would
+// otherwise end the program before its window. Windows has one platform, which Qt takes.
 void ChooseQtPlatform();
 
 } // namespace platform

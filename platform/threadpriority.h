@@ -1,7 +1,7 @@
 #pragma once
 // Lowering the calling thread below the window's: the disc worker's threads read and decode
-// pictures ahead, and when both want a core, a key press and its paint must go first. One
-// source for each system (threadpriority_posix.cpp, threadpriority_windows.cpp).
+// pictures ahead, and when both want a core, a key press and its paint must go first. In the
+// desktop library's source for each system (desktop_posix.cpp, desktop_windows.cpp).
 
 namespace platform {
 

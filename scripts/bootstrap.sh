@@ -20,7 +20,7 @@ set -eu
 # ninja-build; the X11 platform's xcb, xkbcommon and FreeType headers; libdbus-1-dev and
 # libatspi2.0-dev (one header) for the screen readers' bridge, which opens libdbus at run time.
 # libzstd-dev: the disc's Linux browser lies on the disc compressed with zstd, and its starter
-# links zstd's decompressor in (tools/bundle/starter.cpp).
+# links zstd's decompressor in (bundle/starter.cpp).
 # The Windows programs: Debian's MinGW-w64 with POSIX threads, which Qt 6 needs; nasm for
 # libjpeg-turbo's SIMD code; Wine runs the Windows tests and the Windows browser under Xvfb.
 packages="

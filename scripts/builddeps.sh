@@ -9,7 +9,7 @@
 # Prints the folder it is installed in, for CMAKE_PREFIX_PATH, as its last line; with --where,
 # prints it at once and builds nothing.
 #
-# Cached as scripts/buildqt.sh caches Qt (scripts/cache.sh): a folder per source version and
+# Cached as scripts/buildqt.sh caches Qt (scripts/lib/cache.sh): a folder per source version and
 # hash of the options, taken when complete, built again from a clean tree when not.
 set -eu
 
@@ -67,7 +67,7 @@ esac
     echo "builddeps: the Debian package of $library is not installed (scripts/bootstrap.sh)" >&2
     exit 1
 }
-. "$here/cache.sh"
+. "$here/lib/cache.sh"
 options=$(echo $options)
 upstream=${version%-*}
 upstream=${upstream#*:}

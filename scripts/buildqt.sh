@@ -30,7 +30,7 @@ linux | windows) ;;
 esac
 
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/cache.sh"
+. "$here/lib/cache.sh"
 
 # The source: Debian's own, of the version installed here, so that the disc's browser and the
 # installed one are built against the same Qt.

@@ -6,7 +6,7 @@
 #   run_icudata.sh ICUANSWERS TRIMMED_DIR CATALOGUE_TESTS DISCCHECK DISC
 #
 # TRIMMED_DIR holds the cut-down libicudata under the name the loader asks for, and the lists
-# of the collations and converters it keeps (tools/bundle/trimicudata.cmake). A program finds
+# of the collations and converters it keeps (bundle/trimicudata.cmake). A program finds
 # it there through LD_LIBRARY_PATH, before the system's.
 set -u
 

@@ -167,20 +167,23 @@ EOF
 
 check_install() {
     cmake=$1
-    script=$2
-    datadir=$3
-    mandir=$4
-    source_dir=$5
-    build_dir=$6
+    datadir=$2
+    mandir=$3
+    source_dir=$4
+    build_dir=$5
+    shift 5
     need appstreamcli
     prefix=$(mktemp -d)
     trap 'rm -rf "$prefix"' EXIT
-    # Only these files' install rules, not the programs' and the bundle's.
-    "$cmake" -DCMAKE_INSTALL_PREFIX="$prefix" -P "$script" >"$prefix.log" 2>&1 || {
-        cat "$prefix.log"
-        rm -f "$prefix.log"
-        fail "installing with $script failed"
-    }
+    # Only these files' install rules (the folders' scripts given), not the programs' and the
+    # bundle's.
+    for script in "$@"; do
+        "$cmake" -DCMAKE_INSTALL_PREFIX="$prefix" -P "$script" >"$prefix.log" 2>&1 || {
+            cat "$prefix.log"
+            rm -f "$prefix.log"
+            fail "installing with $script failed"
+        }
+    done
     rm -f "$prefix.log"
 
     hicolor=$datadir/icons/hicolor

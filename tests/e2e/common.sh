@@ -12,7 +12,7 @@ POLL=0.1
 TRIES=100
 STEP=10
 
-. "$(dirname "$0")/../support/xvfb.sh"
+. "$(dirname "$0")/../../scripts/lib/xvfb.sh"
 
 # The amber of the selection mark and the sub-item bar.
 AMBER="251,197,6"

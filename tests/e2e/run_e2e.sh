@@ -482,12 +482,7 @@ expect "sub-item 1 after the screenshot window lists category 1" games_listed
 check "two opens in all (were $(opened_count))" [ "$(opened_count)" -eq 2 ]
 
 # A click on the close hot spot ends the program.
-click_close
-expect "discbrowser ended after the click on the close hot spot" app_gone
-wait "$app_pid"
-status=$?
-app_pid=""
-check "discbrowser's exit status 0 (was $status)" [ "$status" -eq 0 ]
+close_app
 
 # A second disc: title 01's preview does not decode at all; title 02's is cut off in its picture
 # data, its top row of blocks (red, green, blue) whole. Pictures from tests/data.

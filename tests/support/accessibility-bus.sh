@@ -13,7 +13,7 @@ if [ "${ACCESSIBILITY_BUS_INSIDE:-}" != 1 ]; then
     xvfb_pid=""
     tmp=$(mktemp -d "${TMPDIR:-/tmp}/accessibility-bus.XXXXXX") || exit 1
     trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; rm -rf "$tmp"' EXIT
-    . "$(dirname "$0")/xvfb.sh"
+    . "$(dirname "$0")/../../scripts/lib/xvfb.sh"
     private_xvfb "$tmp" || exit 1
     mkdir -m 700 "$tmp/runtime"
     # (dbus-daemon may warn that it cannot raise its file limit: no failure.)

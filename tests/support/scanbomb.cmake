@@ -7,8 +7,10 @@ set(DISCBROWSER_SCAN_BOMB ${CMAKE_BINARY_DIR}/test-pictures/progressive-694-scan
 if(TARGET scan-bomb)
   return()
 endif()
-add_executable(makescanbomb ${PROJECT_SOURCE_DIR}/tests/support/makescanbomb.cpp)
+add_executable(makescanbomb ${DISCBROWSER_SOURCE_DIR}/tests/support/makescanbomb.cpp)
 target_link_libraries(makescanbomb PRIVATE jpegwriter)
+# Run by the build, under the build's emulator where there is one (Wine for Windows).
+discbrowser_program(makescanbomb)
 set_target_properties(makescanbomb PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 add_custom_command(
   OUTPUT ${DISCBROWSER_SCAN_BOMB}

@@ -1,5 +1,5 @@
 // packprogram: packs the disc's Linux browser and the files it reads behind its starter, as the
-// disc carries it (tools/bundle/packedprogram.h), or takes them out again.
+// disc carries it (bundle/packedprogram.h), or takes them out again.
 //
 //   packprogram [--level N] STARTER PROGRAM OUT [NAME=FILE]...
 //   packprogram --unpack PACKED OUT_PROGRAM [OUT_FOLDER]
@@ -13,7 +13,7 @@
 // bytes of PACKED come before the program's frame: what a start reads when it has the program
 // unpacked already.
 
-#include "tools/bundle/packedprogram.h"
+#include "bundle/packedprogram.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // The disc's Linux browser as it lies on the disc: a small starter program, then this header,
 // then the files the browser reads (its fonts) and the browser itself, each compressed as one
 // zstd frame. The starter reads them in one forward sweep after its own bytes, unpacks them into
-// memory and runs the browser from there (tools/bundle/starter.cpp); tools/bundle/packprogram.cpp
+// memory and runs the browser from there (bundle/starter.cpp); bundle/packprogram.cpp
 // writes the file. Both are built from this one description.
 
 #include <cstddef>

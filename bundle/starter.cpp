@@ -1,5 +1,5 @@
 // The disc's Linux browser, as the disc's autorun starts it: this small program, with the browser
-// and its fonts packed behind it in the same file (tools/bundle/packedprogram.h).
+// and its fonts packed behind it in the same file (bundle/packedprogram.h).
 //
 // A CD or DVD drive pays for every seek with as much time as it takes to read half a megabyte
 // or more, and a program run straight from a disc is paged in as it runs: a seek for each page
@@ -22,7 +22,7 @@
 // needs of the desktop only the C library.
 
 #include "platform/program.h"
-#include "tools/bundle/packedprogram.h"
+#include "bundle/packedprogram.h"
 
 #include <dirent.h>
 #include <errno.h>

@@ -59,7 +59,7 @@ if(WINDOWS_STRIP)
   if(NOT PYTHON)
     find_program(PYTHON python3 REQUIRED)
   endif()
-  execute_process(COMMAND "${PYTHON}" "${SOURCE_DIR}/tools/bundle/runfromswap.py"
+  execute_process(COMMAND "${PYTHON}" "${SOURCE_DIR}/bundle/runfromswap.py"
                           "${browser_dir}/discbrowser.exe"
                   COMMAND_ERROR_IS_FATAL ANY)
 endif()

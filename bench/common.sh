@@ -1,11 +1,32 @@
-# What the benchmarks on a private X display share. Sourced; the benchmark has set NAME (for
-# messages) and made $tmp.
+# What the benchmarks share: a folder of their own, a private X display, a timed start and the
+# median of a run. Sourced once the benchmark has set NAME (for messages).
+. "$(dirname "$0")/../scripts/lib/xvfb.sh"
+
+tmp=""
+xvfb_pid=""
+# Ends what the benchmark started, when it ends however it ends: what its own on_exit ends,
+# where it defines one (a mount, say), then the display, then its folder (files unpacked from a
+# disc image come read-only).
+cleanup()
+{
+    command -v on_exit >/dev/null 2>&1 && on_exit
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    [ -n "$tmp" ] && { chmod -R u+w "$tmp" 2>/dev/null; rm -rf "$tmp"; }
+}
+
+# make_scratch: $tmp, the benchmark's own folder, with a private runtime folder in it for the
+# programs it starts (XDG_RUNTIME_DIR); both go when it ends.
+make_scratch()
+{
+    trap cleanup EXIT
+    trap 'exit 1' INT TERM HUP
+    tmp=$(mktemp -d "${TMPDIR:-/tmp}/$NAME-bench.XXXXXX") || exit 1
+    mkdir -m 700 "$tmp/runtime"
+    export XDG_RUNTIME_DIR="$tmp/runtime"
+}
 
 # start_xvfb: a private X display for a benchmark, 1024 x 768 and 24 bits deep, in DISPLAY, its
 # server's pid in xvfb_pid.
-# The top of the source tree is the folder above the benchmark's; a script elsewhere that sources
-# this names it in source_top.
-. "${source_top:-$(dirname "$0")/..}/tests/support/xvfb.sh"
 start_xvfb()
 {
     private_xvfb "$tmp" || { echo "$NAME: Xvfb did not start" >&2; exit 1; }

@@ -1,8 +1,0 @@
-#include "platform/memory.h"
-
-namespace platform {
-
-// Other C libraries' allocators are left as they are.
-void ReturnLargeBlocksWhenFreed() {}
-
-} // namespace platform

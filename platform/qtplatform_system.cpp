@@ -1,7 +1,0 @@
-#include "platform/qtplatform.h"
-
-namespace platform {
-
-void ChooseQtPlatform() {}
-
-} // namespace platform
