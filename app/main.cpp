@@ -158,8 +158,8 @@ int main(int argc, char** argv)
     // The disc named, or else the one found: the folder the disc's autorun starts the program in,
     // or the one disc mounted, looked for while the window says so. Nothing on this thread asks
     // the disc anything: a slow or hung drive never keeps the window from the screen.
-    auto disc = line.disc ? std::make_shared<platform::DiscFolder>(*line.disc)
-                          : std::make_shared<platform::DiscFolder>();
+    auto disc = line.disc ? std::make_shared<platform::BrowsedDisc>(*line.disc)
+                          : std::make_shared<platform::BrowsedDisc>();
     browser::TForm1 Form1(disc, reporter, opener);
     // The taskbar shows the window's title: the application title, as the desktop expects.
     Form1.setWindowTitle(title);

@@ -23,7 +23,7 @@ void OpenScreenshotsFrom(browser::TForm1& form1, platform::ErrorReporter& report
     });
 }
 
-void LookForDisc(browser::TForm1& form1, std::shared_ptr<platform::DiscFolder> disc)
+void LookForDisc(browser::TForm1& form1, std::shared_ptr<platform::BrowsedDisc> disc)
 {
     form1.LookingForDisc();
     form1.Open();

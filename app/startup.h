@@ -9,7 +9,7 @@ namespace browser {
 class TForm1;
 }
 namespace platform {
-class DiscFolder;
+class BrowsedDisc;
 class ErrorReporter;
 } // namespace platform
 
@@ -26,6 +26,6 @@ void OpenScreenshotsFrom(browser::TForm1& form1, platform::ErrorReporter& report
 // waited for past its time limit. A disc found is placed in `disc`, and Form1's first activation
 // reads it; otherwise the user is asked for the folder, and a question cancelled ends the
 // program.
-void LookForDisc(browser::TForm1& form1, std::shared_ptr<platform::DiscFolder> disc);
+void LookForDisc(browser::TForm1& form1, std::shared_ptr<platform::BrowsedDisc> disc);
 
 } // namespace app

@@ -28,7 +28,7 @@ namespace menu = catalogue::menu;
 
 TForm1::TForm1(std::filesystem::path discRoot, platform::ErrorReporter& reporter,
                platform::Opener& opener, QWidget* parent)
-    : TForm1(std::make_shared<platform::DiscFolder>(discRoot), reporter, opener, parent)
+    : TForm1(std::make_shared<platform::BrowsedDisc>(discRoot), reporter, opener, parent)
 {
 }
 

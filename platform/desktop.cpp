@@ -96,27 +96,27 @@ std::optional<fs::path> DiscFiles::OpenTarget(std::string_view windowsPath)
     return r.path;
 }
 
-DiscFolder::DiscFolder(const fs::path& discRoot, catalogue::BeneathMethod method)
+BrowsedDisc::BrowsedDisc(const fs::path& discRoot, catalogue::BeneathMethod method)
     : folder_(std::make_shared<catalogue::FolderDisc>(discRoot, method))
 {
 }
 
-DiscFolder::DiscFolder() = default;
+BrowsedDisc::BrowsedDisc() = default;
 
-void DiscFolder::Place(const fs::path& discRoot)
+void BrowsedDisc::Place(const fs::path& discRoot)
 {
     auto folder = std::make_shared<catalogue::FolderDisc>(discRoot);
     const std::lock_guard lock(mutex_);
     if (!folder_) folder_ = std::move(folder);
 }
 
-std::shared_ptr<catalogue::FolderDisc> DiscFolder::Folder() const
+std::shared_ptr<catalogue::FolderDisc> BrowsedDisc::Folder() const
 {
     const std::lock_guard lock(mutex_);
     return folder_;
 }
 
-catalogue::ResolvedDiscPath DiscFolder::Resolve(std::string_view windowsPath)
+catalogue::ResolvedDiscPath BrowsedDisc::Resolve(std::string_view windowsPath)
 {
     if (const auto folder = Folder()) return folder->Resolve(windowsPath);
     catalogue::ResolvedDiscPath none;
@@ -124,13 +124,13 @@ catalogue::ResolvedDiscPath DiscFolder::Resolve(std::string_view windowsPath)
     return none;
 }
 
-catalogue::FileBytes DiscFolder::Read(const catalogue::ResolvedDiscPath& file, std::size_t cap)
+catalogue::FileBytes BrowsedDisc::Read(const catalogue::ResolvedDiscPath& file, std::size_t cap)
 {
     if (const auto folder = Folder()) return folder->Read(file, cap);
     throw catalogue::FileReadError(catalogue::FileReadFailure::Missing, ENOENT);
 }
 
-void DiscFolder::ClearCache()
+void BrowsedDisc::ClearCache()
 {
     if (const auto folder = Folder()) folder->ClearCache();
 }

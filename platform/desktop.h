@@ -81,18 +81,19 @@ public:
     std::optional<std::filesystem::path> FilePath(const catalogue::ResolvedDiscPath& file);
 };
 
-// The disc's files in the disc's folder, held open from its first use on: every file is opened
-// beneath it, through its one resolver, which remembers the names it found until the
-// catalogue's next load clears them. Paths handed out are absolute, where the folder is now.
-// Safe to use from several threads.
-class DiscFolder : public DiscFiles
+// The disc the windows browse: its folder, found at the start or later (while the window looks
+// for it), held open from its first use on, every file opened beneath it through the one
+// catalogue::FolderDisc made for it, which remembers the names it found until the catalogue's
+// next load clears them. Paths handed out are absolute, where the folder is now. Safe to use
+// from several threads.
+class BrowsedDisc : public DiscFiles
 {
 public:
-    explicit DiscFolder(const std::filesystem::path& discRoot,
+    explicit BrowsedDisc(const std::filesystem::path& discRoot,
                         catalogue::BeneathMethod method = catalogue::BeneathMethod::Automatic);
     // A disc whose folder is not known yet (it is being looked for): nothing is on it until
     // Place() names the folder, once.
-    DiscFolder();
+    BrowsedDisc();
     void Place(const std::filesystem::path& discRoot);
 
     catalogue::ResolvedDiscPath Resolve(std::string_view windowsPath) override;

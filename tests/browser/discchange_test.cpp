@@ -71,7 +71,7 @@ struct ChangingWindow : testsupport::WindowOnDisc
         WriteDisc(disc);
         elsewhere.Write("a/pic1.jpg", Picture(300, 200, false));
         elsewhere.Write("a/foto.jpg", Picture(80, 60, false));
-        Show(std::make_shared<platform::DiscFolder>(disc.Root(), method));
+        Show(std::make_shared<platform::BrowsedDisc>(disc.Root(), method));
         screenshots = std::make_unique<testsupport::ScreenshotWatcher>(*form, reporter);
         form->activateWindow();
         QTRY_VERIFY(QGuiApplication::focusWindow() == form->windowHandle());

@@ -1,12 +1,10 @@
 // The main window on a small fixture disc, driven through real mouse and key events.
 
 #include "catalogue/menu.h"
-#include "tests/browser/accessibleevents.h"
-#include "tests/browser/windowfixture.h"
+#include "tests/browser/titleswindow.h"
 #include "tests/support/charsets.h"
 #include "tests/support/jpegbytes.h"
 
-#include <QAccessible>
 #include <QElapsedTimer>
 #include <QScreen>
 #include <QScrollArea>
@@ -23,43 +21,8 @@ using testsupport::TempDisc;
 using testsupport::Wheel;
 
 namespace {
-
-// Menu lines "m1" … "m42", sub-item 2 of section 1 left empty to show the chain.
-std::string Menu()
-{
-    std::string menu;
-    for (int k = 1; k <= 42; ++k)
-        menu += k == 3 ? "\r\n" : "m" + std::to_string(k) + "\r\n";
-    return menu;
-}
-
-// `n` titles "Title 001" … in category 1, and three in category 2, in a folder or in memory.
-template <class Disc> void WriteDisc(Disc& disc, int n)
-{
-    disc.WriteEmptyCatalogue();
-    std::string lines;
-    for (int i = 1; i <= n; ++i) {
-        char title[32];
-        std::snprintf(title, sizeof title, "Title %03d", i);
-        lines += std::string("1@") + title + "@f" + std::to_string(i) + "@d\n";
-    }
-    lines += "2@Second A@a\n2@Second B@b\n2@Second C@c\n";
-    disc.Write("DB/dbjava.mob", lines);
-    disc.Write("DB/Menu.mob", Menu());
-}
-
-// A window on a disc of `n` titles in category 1, spoilt as the test likes.
-struct Window : testsupport::Window
-{
-    explicit Window(int items, const std::function<void(const TempDisc&)>& spoil = {})
-        : testsupport::Window([&](const TempDisc& d) {
-              WriteDisc(d, items);
-              if (spoil) spoil(d);
-          })
-    {
-    }
-};
-
+using Window = testsupport::TitlesWindow;
+using testsupport::WriteTitlesDisc;
 } // namespace
 
 class TForm1Test : public QObject
@@ -94,10 +57,6 @@ private slots:
     void placeOnScreen();
     void opensWithinTheScreen();
     void closeHotSpotClosesTheWindow();
-    void screenReaderListHasEveryTitle();
-    void screenReaderSeesTheSelectionMove();
-    void screenReaderHearsTheSelectionMove();
-    void screenReaderHearsOnlyWhatTheActivationShows();
 };
 
 void TForm1Test::frameIsFixedBorderlessAt110x105()
@@ -347,7 +306,7 @@ void TForm1Test::slowStartIsToldAfterAMoment()
     QFETCH(QString, notice);
     using testsupport::MemoryDisc;
     auto disc = std::make_shared<MemoryDisc>();
-    WriteDisc(*disc, 5);
+    WriteTitlesDisc(*disc, 5);
     if (!searching) disc->HoldReads();
     testsupport::RecordingReporter reporter;
     testsupport::RecordingOpener opener;
@@ -452,7 +411,7 @@ void TForm1Test::unreadableFileOfADiscInMemoryIsReported()
     };
     for (const auto& r : rows) {
         auto disc = std::make_shared<MemoryDisc>();
-        WriteDisc(*disc, 5);
+        WriteTitlesDisc(*disc, 5);
         r.spoil(*disc, r.file);
         testsupport::MemoryWindow w(disc);
         QCOMPARE(w.reporter.messages, QStringList{QString::fromUtf8(r.message)});
@@ -462,7 +421,7 @@ void TForm1Test::unreadableFileOfADiscInMemoryIsReported()
 
         // Put right, the disc loads at the next activation.
         disc->Remove(r.file);
-        WriteDisc(*disc, 5);
+        WriteTitlesDisc(*disc, 5);
         w.Activate();
         QCOMPARE(w.c().Menu[0]->text(), QStringLiteral("m1"));
         QCOMPARE(w.Slot(1)->text(), QStringLiteral("Title 001"));
@@ -536,7 +495,7 @@ void TForm1Test::badFirstPreviewToldOverTheShownWindow()
     } reporter;
     testsupport::RecordingOpener opener;
     TempDisc disc;
-    WriteDisc(disc, 5);
+    WriteTitlesDisc(disc, 5);
     disc.Write("Data/Java/Data/f1/pic1.jpg", "not a picture");
     TForm1 form(disc.Root(), reporter, opener);
     reporter.windowOnScreen = [&form] {
@@ -604,164 +563,9 @@ void TForm1Test::closeHotSpotClosesTheWindow()
     QVERIFY(!w.form->isVisible());
 }
 
-namespace {
 
-// The item a screen reader takes as the list's current one: the only one selected.
-int SelectedItem(QAccessibleInterface* list)
-{
-    int selected = -1;
-    for (int k = 0; k < list->childCount(); ++k)
-        if (list->child(k)->state().selected) {
-            if (selected >= 0) return -2;
-            selected = k;
-        }
-    return selected;
-}
 
-} // namespace
 
-void TForm1Test::screenReaderListHasEveryTitle()
-{
-    Window w(30);
-    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(w.Grid());
-    QVERIFY(list);
-    QCOMPARE(list->role(), QAccessible::List);
-    // All 30 titles, though the slots show 25; those out of sight are off the screen.
-    QCOMPARE(list->childCount(), 30);
-    QAccessibleInterface* last = list->child(29);
-    QCOMPARE(last->role(), QAccessible::ListItem);
-    QCOMPARE(last->text(QAccessible::Name), QStringLiteral("Title 030"));
-    QCOMPARE(last->parent(), list);
-    QCOMPARE(list->indexOfChild(last), 29);
-    QVERIFY(last->state().offscreen);
-    QCOMPARE(list->child(0)->rect(), QRect(w.Slot(1)->mapToGlobal(QPoint()), w.Slot(1)->size()));
-    QCOMPARE(list->child(30), nullptr);
-    QCOMPARE(SelectedItem(list), 0);
-
-    // Category 2's three items in place of category 1's; an empty category has none, not the
-    // grid's one blank row.
-    w.form->ppunktClick(2); // section 1's second sub-item: category 2
-    QCOMPARE(list->childCount(), 3);
-    QCOMPARE(list->child(2)->text(QAccessible::Name), QStringLiteral("Second C"));
-    QVERIFY(!last->isValid());
-    w.form->ppunktClick(4); // and its fourth: category 3
-    QCOMPARE(list->childCount(), 0);
-
-    // The slots stand for the items: a screen reader does not meet them twice.
-    QVERIFY(QAccessible::queryAccessibleInterface(w.Slot(1))->state().invisible);
-}
-
-void TForm1Test::screenReaderSeesTheSelectionMove()
-{
-    Window w(30);
-    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(w.Grid());
-    const struct
-    {
-        Qt::Key key;
-        Qt::KeyboardModifiers mods;
-        int row;
-        const char* title;
-    } moves[] = {{Qt::Key_Down, Qt::NoModifier, 1, "Title 002"},
-                 {Qt::Key_End, Qt::ControlModifier, 29, "Title 030"},
-                 {Qt::Key_Up, Qt::NoModifier, 28, "Title 029"}};
-    for (const auto& m : moves) {
-        w.Key(m.key, m.mods);
-        QCOMPARE(SelectedItem(list), m.row);
-        QAccessibleInterface* item = list->child(m.row);
-        QCOMPARE(item->text(QAccessible::Name), QString::fromUtf8(m.title));
-        QVERIFY(!item->state().offscreen);
-        QCOMPARE(item->state().focused, w.Grid()->hasFocus());
-    }
-}
-
-void TForm1Test::screenReaderHearsTheSelectionMove()
-{
-    // Qt sends accessibility events only where a screen reader listens: the offscreen
-    // platform has none, so this runs again as tform1_test_accessibility_bus.
-    if (!qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
-        QSKIP("no accessibility bus: see tform1_test_accessibility_bus");
-    QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000); // once Qt has found the bus
-    testsupport::AccessibleEvents events;
-    Window w(30);
-    w.form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
-    QTRY_VERIFY(w.Grid()->hasFocus());
-    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(w.Grid());
-
-    for (const auto& [key, row] : {std::pair(Qt::Key_Down, 1), {Qt::Key_PageDown, 25}}) {
-        w.Key(key);
-        QTRY_COMPARE(events.LastChild(QAccessible::Focus, w.Grid()), row);
-        QCOMPARE(list->focusChild(), list->child(row));
-    }
-    // Told once per move, not once for each of the nested steps that made it; a new list is
-    // told from its first item.
-    const int told = events.Count(QAccessible::Focus, w.Grid());
-    w.Key(Qt::Key_Up);
-    QTRY_COMPARE(events.LastChild(QAccessible::Focus, w.Grid()), 24);
-    w.Key(Qt::Key_Left);    // moves nothing
-    w.form->ppunktClick(2); // section 1's second sub-item: category 2
-    QTRY_COMPARE(events.LastChild(QAccessible::Focus, w.Grid()), 0);
-    // One key more, whose news comes after anything still to be told of those before.
-    w.Key(Qt::Key_Down);
-    QTRY_COMPARE(events.LastChild(QAccessible::Focus, w.Grid()), 1);
-    QCOMPARE(events.Count(QAccessible::Focus, w.Grid()), told + 3);
-}
-
-void TForm1Test::screenReaderHearsOnlyWhatTheActivationShows()
-{
-    // On the accessibility bus only, as above.
-    if (!qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
-        QSKIP("no accessibility bus: see tform1_test_accessibility_bus");
-    QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
-    // Category 1's 30 titles, and section 7's category 16 with 40 items, each with a
-    // description of its own; the last of category 16 has its pictures.
-    Window w(30, [](const TempDisc& d) {
-        std::string titles, tools;
-        const auto two = [](int i) { return std::to_string(100 + i).substr(1); };
-        for (int i = 1; i <= 30; ++i)
-            titles += "1@Title " + two(i) + "@f" + two(i) + "@About title " + two(i) + "\n";
-        for (int i = 1; i <= 40; ++i)
-            tools += "G@Tool " + two(i) + "@t" + two(i) + "@About tool " + two(i) + "\n";
-        d.Write("DB/dbjava.mob", titles);
-        d.Write("DB/dbsoft.mob", tools);
-        const std::string red = testsupport::JpegBytes(64, 48, [](int, int, std::uint8_t* rgb) {
-            rgb[0] = 200;
-            rgb[1] = rgb[2] = 40;
-        });
-        d.Write("Data/Soft/t40/Resize of foto.jpg", red);
-        d.Write("Data/Soft/t40/foto.jpg", red);
-    });
-    testsupport::ScreenshotWatcher screenshots(*w.form, w.reporter);
-    w.form->activateWindow();
-    QTRY_VERIFY(QGuiApplication::focusWindow() == w.form->windowHandle());
-
-    // The user goes to section 7, to the end of its list, and opens the last tool's picture.
-    w.PressSection(7);
-    w.Key(Qt::Key_End, Qt::ControlModifier);
-    QCOMPARE(w.c().LabelAbout->text(), QStringLiteral("About tool 40"));
-    testsupport::AccessibleEvents events;
-    QTest::mouseClick(w.c().ImageShot, Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
-    w.SettleScreenshot();
-    QCOMPARE(screenshots.pictures.size(), 1);
-    // Closed, the focus back: the activation shows category 1 from its first title.
-    w.form->activateWindow();
-    QTRY_COMPARE(w.Slot(1)->text(), QStringLiteral("Title 01"));
-    w.SettlePicture();
-    QTRY_COMPARE(events.LastChild(QAccessible::Focus, w.Grid()), 0);
-    // One key more, whose news comes after all the activation's.
-    w.Key(Qt::Key_Down);
-    QTRY_COMPARE(events.LastChild(QAccessible::Focus, w.Grid()), 1);
-
-    // The description pane told the first title's description and then the second's, and no
-    // other: not those of the tools the list passed through on its way to category 1 (a list
-    // filled three times over told it tool 30's and tool 01's, which nobody was shown). And the
-    // list told its new first item once.
-    QCOMPARE(events.TextsTold(w.c().LabelAbout),
-             QStringList({QStringLiteral("About title 01"), QStringLiteral("About title 02")}));
-    QList<int> itemsTold = events.Children(QAccessible::Focus, w.Grid());
-    itemsTold.removeAll(-1); // the list itself, as the focus came back to the window
-    QCOMPARE(itemsTold, QList<int>({0, 1}));
-}
 
 QTEST_MAIN(TForm1Test)
 #include "tform1_test.moc"

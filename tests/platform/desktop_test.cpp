@@ -19,7 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform::DiscFolder;
+using platform::BrowsedDisc;
 
 const fs::path kData = TEST_DATA_DIR;
 
@@ -94,7 +94,7 @@ TEST_P(DiscFilesTest, PathsAsTheCatalogueWritesThem)
         return *relative ? disc.Root() / relative : disc.Root();
     };
     // Twice over: the second round comes from what the first one remembered.
-    DiscFolder files(disc.Root(), GetParam());
+    BrowsedDisc files(disc.Root(), GetParam());
     for (int round = 0; round < 2; ++round)
         for (const auto& c : cases) {
             SCOPED_TRACE(c.path + " round " + std::to_string(round));
@@ -108,7 +108,7 @@ TEST_P(DiscFilesTest, PathsHandedOutAreAbsoluteForARelativeRoot)
 {
     const fs::path before = fs::current_path();
     fs::current_path(disc.Root() / "Data");
-    DiscFolder files("..", GetParam());
+    BrowsedDisc files("..", GetParam());
     fs::current_path(before);
     ASSERT_TRUE(files.FilePath(".\\data\\soft\\abc\\foto.jpg")->is_absolute());
     EXPECT_EQ(files.FilePath(".\\data\\soft\\abc\\foto.jpg"),
@@ -118,7 +118,7 @@ TEST_P(DiscFilesTest, PathsHandedOutAreAbsoluteForARelativeRoot)
 
 TEST_P(DiscFilesTest, ClearingTheResolverSeesWhatChangedOnTheDisc)
 {
-    DiscFolder files(disc.Root(), GetParam());
+    BrowsedDisc files(disc.Root(), GetParam());
     // The folder listings of case-blind look-ups are remembered; what was found is asked of
     // the disc again each time, so a file removed is gone at once.
     ASSERT_TRUE(files.FileExists(".\\Data\\Soft\\abc\\foto.jpg"));
@@ -135,7 +135,7 @@ TEST_P(DiscFilesTest, ClearingTheResolverSeesWhatChangedOnTheDisc)
 
 TEST_P(DiscFilesTest, AMissingFileThatAppearsIsSeenAtOnce)
 {
-    DiscFolder files(disc.Root(), GetParam());
+    BrowsedDisc files(disc.Root(), GetParam());
     ASSERT_FALSE(files.FileExists(".\\Data\\Soft\\abc\\pic1.jpg"));
     disc.Write("Data/Soft/abc/pic1.jpg", "x");
     EXPECT_TRUE(files.FileExists(".\\Data\\Soft\\abc\\pic1.jpg"));
@@ -177,7 +177,7 @@ TEST(MemoryDiscTest, FindsAndReadsWhatTheFolderDoes)
     }
     disc.MakeFolder("Data/Manual/folder.jpg");
     memory.MakeFolder("Data/Manual/folder.jpg");
-    DiscFolder folder(disc.Root());
+    BrowsedDisc folder(disc.Root());
 
     const char* const paths[] = {
         ".\\Data\\Soft\\abc\\foto.jpg",
@@ -267,7 +267,7 @@ TEST(WebUrlTest, OnlyHttpAndHttps)
 // The preview of the picture `name` on the disc in `root`, decoded to cover `frame`.
 QImage PreviewOf(const fs::path& root, std::string_view name, QSize frame)
 {
-    platform::DiscFolder disc(root);
+    platform::BrowsedDisc disc(root);
     QSize full;
     return platform::LoadPreviewFitting(
         disc, name, [frame](QSize) { return frame; }, full);
@@ -347,7 +347,7 @@ TEST(LoadPreviewTest, SmallestScaleThatCoversTheFrame)
 TEST(LoadFullPictureTest, OwnSizeAndColours)
 {
     const PictureFile file(640, 480);
-    DiscFolder folder(file.Root());
+    BrowsedDisc folder(file.Root());
     QImage copy;
     {
         const QImage picture = platform::LoadFullPicture(folder, "picture.jpg");
@@ -389,7 +389,7 @@ TEST(LoadFullPictureTest, TrickyFiles)
         {"empty.jpg", false},
         {"no-such-file.jpg", false},
     };
-    DiscFolder data(kData);
+    BrowsedDisc data(kData);
     for (const auto& [name, good] : cases) {
         SCOPED_TRACE(name);
         if (good) {
@@ -416,7 +416,7 @@ TEST(DiscPicturesTest, ReadThroughTheDiscFilesAndNamedByTheirPath)
     disc.Write("Data/Soft/abc/foto.jpg",
                std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()));
     disc.Write("Data/Soft/junk.jpg", "junk");
-    DiscFolder files(disc.Root());
+    BrowsedDisc files(disc.Root());
 
     const std::string path = ".\\DATA\\soft\\abc\\FOTO.jpg";
     EXPECT_EQ(files.ReadFile(path, jpeg.size()).Bytes().size(), jpeg.size());

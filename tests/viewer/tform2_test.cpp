@@ -30,7 +30,7 @@ namespace {
 // The test pictures as a disc.
 std::shared_ptr<platform::DiscFiles> TestData()
 {
-    static const auto data = std::make_shared<platform::DiscFolder>(TEST_DATA_DIR);
+    static const auto data = std::make_shared<platform::BrowsedDisc>(TEST_DATA_DIR);
     return data;
 }
 
@@ -194,7 +194,7 @@ void TForm2Test::ShowsThePictureAtItsOwnSize()
     QFETCH(QSize, size);
     testsupport::TempDisc disc;
     const std::string file = WritePicture(disc, "foto.jpg", size);
-    const auto files = std::make_shared<platform::DiscFolder>(disc.Root());
+    const auto files = std::make_shared<platform::BrowsedDisc>(disc.Root());
     RecordingReporter reporter;
     TForm2 form(
         files, [&] { return file; }, reporter);
@@ -225,7 +225,7 @@ void TForm2Test::ShrunkByTheUserItScrolls()
 {
     testsupport::TempDisc disc;
     const std::string file = WritePicture(disc, "foto.jpg", {400, 300});
-    const auto files = std::make_shared<platform::DiscFolder>(disc.Root());
+    const auto files = std::make_shared<platform::BrowsedDisc>(disc.Root());
     RecordingReporter reporter;
     TForm2 form(
         files, [&] { return file; }, reporter);
@@ -267,7 +267,7 @@ void TForm2Test::LargerThanTheScreenScrolls()
     // It opens on a picture that fits, and the large one comes at a later activation: the
     // frame that the screen's room is measured without is known only once the window shows.
     std::string file = WritePicture(disc, "small.jpg", {64, 48});
-    const auto files = std::make_shared<platform::DiscFolder>(disc.Root());
+    const auto files = std::make_shared<platform::BrowsedDisc>(disc.Root());
     QSize size;
     TForm2 form(
         files, [&] { return file; }, reporter);
@@ -457,7 +457,7 @@ void TForm2Test::EachActivationLoadsFromTheSource()
     testsupport::TempDisc disc;
     const std::string first = WritePicture(disc, "first.jpg", {200, 100});
     const std::string second = WritePicture(disc, "second.jpg", {120, 300});
-    const auto files = std::make_shared<platform::DiscFolder>(disc.Root());
+    const auto files = std::make_shared<platform::BrowsedDisc>(disc.Root());
     RecordingReporter reporter;
     std::vector<std::string> asked;
     std::string current = first;
@@ -505,7 +505,7 @@ void TForm2Test::ReleasedWithItsPictureOnceClosed()
     QFETCH(bool, deleteOnClose);
     testsupport::TempDisc disc;
     const std::string file = WritePicture(disc, "foto.jpg", {64, 48});
-    const auto files = std::make_shared<platform::DiscFolder>(disc.Root());
+    const auto files = std::make_shared<platform::BrowsedDisc>(disc.Root());
     RecordingReporter reporter;
     QWidget mainWindow; // what the real one is: the screenshot window's parent
     QPointer<TForm2> form = new TForm2(
@@ -553,7 +553,7 @@ void TForm2Test::OnlyEscapeClosesIt()
     QFETCH(bool, closes);
     testsupport::TempDisc disc;
     const std::string file = WritePicture(disc, "foto.jpg", {64, 48});
-    const auto files = std::make_shared<platform::DiscFolder>(disc.Root());
+    const auto files = std::make_shared<platform::BrowsedDisc>(disc.Root());
     RecordingReporter reporter;
     TForm2 form(
         files, [&] { return file; }, reporter);
