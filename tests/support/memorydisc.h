@@ -51,7 +51,8 @@ public:
         const std::lock_guard lock(entriesMutex_);
         entries_.erase(std::string(relative));
     }
-    // How many reads have begun: a test waits on it to know that the worker is at a read.
+    // How many reads have reached the disc, as the drive would count them; a test also waits on
+    // it to know that a worker is at a read.
     int ReadsBegun() const
     {
         const std::lock_guard lock(gate_);

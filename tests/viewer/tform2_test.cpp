@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QWindow>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <qpa/qwindowsysteminterface.h>
 #include <string>
@@ -32,15 +33,6 @@ std::shared_ptr<platform::DiscFiles> TestData()
 {
     static const auto data = std::make_shared<platform::BrowsedDisc>(TEST_DATA_DIR);
     return data;
-}
-
-// A picture that never decodes, counting how often the window asks for it.
-auto CountedUndecodable(int& loads)
-{
-    return [&loads] {
-        ++loads;
-        return std::string("truncated-in-header.jpg");
-    };
 }
 
 class RecordingReporter : public platform::ErrorReporter
@@ -88,14 +80,19 @@ std::string JpegText(QSize size)
     return std::string(bytes.begin(), bytes.end());
 }
 
+// A disc holding one picture cut short in its header, which never decodes: each time the
+// window reads it, the drive sees a read and the user an error box.
+std::shared_ptr<testsupport::MemoryDisc> UndecodableDisc()
+{
+    const auto disc = std::make_shared<testsupport::MemoryDisc>();
+    disc->Write("broken.jpg", JpegText({70, 40}).substr(0, 20));
+    return disc;
+}
+
 // Writes a picture of that size in solid grey, and returns its disc path.
 std::string WritePicture(const testsupport::TempDisc& disc, const char* name, QSize size)
 {
-    demo::RgbImage image(size.width(), size.height());
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            image.Set(x, y, 128, 128, 128);
-    demo::WriteBytes(disc.Root() / name, demo::EncodeJpeg(image));
+    std::ofstream(disc.Root() / name, std::ios::binary) << JpegText(size);
     return name;
 }
 
@@ -411,22 +408,24 @@ void TForm2Test::ClosedWhileItsReadHangsItGoesAtOnce()
 
 void TForm2Test::ComingBackFromAnotherApplicationLoadsNothing()
 {
-    // Switching to another program and back is no activation: no reload, and a failure's
-    // box does not come again.
+    // Switching to another program and back is no activation: the drive is not asked again,
+    // and a failure's box does not come again.
     FocusTakingReporter reporter;
-    int loads = 0;
-    TForm2 form(TestData(), CountedUndecodable(loads), reporter);
+    const auto disc = UndecodableDisc();
+    TForm2 form(
+        disc, [] { return std::string("broken.jpg"); }, reporter);
     RunModal(form, [&](TForm2& f) {
         QTRY_COMPARE(QApplication::activeWindow(), &f);
         QCoreApplication::processEvents();
-        QCOMPARE(loads, 1);
+        QCOMPARE(disc->ReadsBegun(), 1);
         // The desktop gives the focus to another application, then back.
         QWindowSystemInterface::handleWindowActivated(nullptr);
         QTRY_VERIFY(QGuiApplication::focusWindow() == nullptr);
         QWindowSystemInterface::handleWindowActivated(f.windowHandle());
         QTRY_COMPARE(QApplication::activeWindow(), &f);
         QCoreApplication::processEvents();
-        QCOMPARE(loads, 1);
+        QVERIFY(!f.Loading());
+        QCOMPARE(disc->ReadsBegun(), 1);
         QCOMPARE(reporter.messages.size(), 1);
     });
 }
@@ -434,57 +433,53 @@ void TForm2Test::ComingBackFromAnotherApplicationLoadsNothing()
 void TForm2Test::TheErrorBoxGivingBackTheFocusReportsNoMore()
 {
     FocusTakingReporter reporter;
-    int loads = 0;
-    TForm2 form(TestData(), CountedUndecodable(loads), reporter);
+    const auto disc = UndecodableDisc();
+    TForm2 form(
+        disc, [] { return std::string("broken.jpg"); }, reporter);
     QWidget other(&form, Qt::Window); // a window that may take the focus under the modal one
     RunModal(form, [&](TForm2& f) {
         // Back from the box, the window settles active with the one report.
         QTRY_COMPARE(QApplication::activeWindow(), &f);
         QCoreApplication::processEvents();
         QCOMPARE(reporter.messages.size(), 1);
-        QCOMPARE(loads, 1);
+        QCOMPARE(disc->ReadsBegun(), 1);
 
-        // Leaving the window and coming back is a new activation: it loads and reports again.
+        // Leaving the window and coming back is a new activation: it reads and reports again.
         ActivateAgain(f, other);
         QCoreApplication::processEvents();
-        QCOMPARE(loads, 2);
+        QCOMPARE(disc->ReadsBegun(), 2);
         QCOMPARE(reporter.messages.size(), 2);
     });
 }
 
 void TForm2Test::EachActivationLoadsFromTheSource()
 {
-    testsupport::TempDisc disc;
-    const std::string first = WritePicture(disc, "first.jpg", {200, 100});
-    const std::string second = WritePicture(disc, "second.jpg", {120, 300});
-    const auto files = std::make_shared<platform::BrowsedDisc>(disc.Root());
+    // Each activation shows the picture of the item chosen at that moment, read afresh; making
+    // the window or losing the focus reads nothing.
+    const auto disc = std::make_shared<testsupport::MemoryDisc>();
+    disc->Write("first.jpg", JpegText({200, 100}));
+    disc->Write("second.jpg", JpegText({120, 300}));
     RecordingReporter reporter;
-    std::vector<std::string> asked;
-    std::string current = first;
+    std::string current = "first.jpg";
     TForm2 form(
-        files,
-        [&] {
-            asked.push_back(current);
-            return current;
-        },
-        reporter);
-    QVERIFY(asked.empty()); // making the window loads nothing
+        disc, [&] { return current; }, reporter);
+    QCOMPARE(disc->ReadsBegun(), 0);
     QWidget other(&form, Qt::Window);
     RunModal(form, [&](TForm2& f) {
-        QCOMPARE(asked.size(), std::size_t{1});
+        QCOMPARE(disc->ReadsBegun(), 1);
         QCOMPARE(ClientSize(f), QSize(200, 100));
 
-        current = second;
+        current = "second.jpg";
         other.show();
         other.activateWindow();
         // Not qWaitForWindowActive: a window counts as active while a window it owns is.
         QTRY_COMPARE(QApplication::activeWindow(), &other);
-        QCOMPARE(asked.size(), std::size_t{1}); // losing the focus loads nothing
+        QCOMPARE(disc->ReadsBegun(), 1);
+        QCOMPARE(ClientSize(f), QSize(200, 100));
         f.activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), &f);
         QVERIFY(Loaded(f));
-        QCOMPARE(asked.size(), std::size_t{2});
-        QCOMPARE(asked.back(), second);
+        QCOMPARE(disc->ReadsBegun(), 2);
         QCOMPARE(ClientSize(f), QSize(120, 300));
         QCOMPARE(Picture(f).size(), QSize(120, 300));
         // Resizing never moves the window.
