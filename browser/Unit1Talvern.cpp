@@ -5,6 +5,7 @@
 #include "browser/itemlist.h"
 #include "browser/listgridwidget.h"
 #include "browser/navigation.h"
+#include "browser/shortcuts.h"
 #include "browser/widgets.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/menu.h"
@@ -92,6 +93,7 @@ TForm1::TForm1(std::shared_ptr<platform::DiscFiles> disc, platform::ErrorReporte
             [this](int v) { c_.ScrollBox1->verticalScrollBar()->setValue(v); });
 
     SetUpAccessibility();
+    SetUpShortcuts();
 
     // A read that answers within a moment shows no notice, so that a start from a disc that
     // answers quickly never flashes one; one that takes longer says so.
@@ -123,34 +125,23 @@ void TForm1::SetUpAccessibility()
         return [this, action = std::move(action)] { Guard(action); };
     };
 
-    // Alt+1 … Alt+7 press the sections, Alt+Q, W, E, R click the sub-items that have a
-    // caption: what the mouse reaches, from the keyboard. Every other key stays the list's.
-    const auto shortcut = [this](QKeySequence keys, std::function<void()> action) {
-        connect(new QShortcut(keys, this), &QShortcut::activated, this, std::move(action));
-    };
-    for (int k = 0; k < 7; ++k) {
-        const auto press = guarded([this, k] { MenuMouseDown(k + 1); });
-        c_.Menu[k]->SetAccessible(
-            {QAccessible::Button, {}, press, [this, k] { return selection_.section == k + 1; }});
-        shortcut(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_1 + k)), press);
-    }
-    constexpr std::array<Qt::Key, 4> kSubItemKeys = {Qt::Key_Q, Qt::Key_W, Qt::Key_E, Qt::Key_R};
+    for (int k = 0; k < 7; ++k)
+        c_.Menu[k]->SetAccessible({QAccessible::Button,
+                                   {},
+                                   guarded([this, k] { MenuMouseDown(k + 1); }),
+                                   [this, k] { return selection_.section == k + 1; }});
     for (int k = 0; k < 4; ++k) {
         ClickLabel* item = c_.ppunkt[k];
-        const auto click = guarded([this, item, k] {
-            if (!item->text().isEmpty()) ppunktClick(k + 1);
-        });
-        item->SetAccessible(
-            {QAccessible::Button, {}, click, [item] { return item->font().underline(); }});
-        shortcut(QKeySequence(Qt::ALT | kSubItemKeys[size_t(k)]), click);
+        item->SetAccessible({QAccessible::Button,
+                             {},
+                             guarded([this, k] { PressSubItem(k + 1); }),
+                             [item] { return item->font().underline(); }});
     }
-    const auto showPicture = guarded([this] { details_->ImageShotClick(); });
     c_.ImageShot->SetAccessible({QAccessible::Button,
                                  QStringLiteral("Скриншот: открыть полноразмерную картинку"),
-                                 showPicture,
+                                 guarded([this] { details_->ImageShotClick(); }),
                                  {},
                                  [this] { return details_->PictureComing(); }});
-    shortcut(QKeySequence(Qt::Key_Space), showPicture);
 
     c_.LabelAbout->SetAccessible({QAccessible::EditableText, QStringLiteral("Описание"), {}, {}});
     c_.LabelAboutText->SetAccessible({QAccessible::StaticText, {}, {}, {}});
@@ -166,6 +157,32 @@ void TForm1::SetUpAccessibility()
                                  {}});
     c_.bsSkinStringGrid1->setAccessibleName(QStringLiteral("Список"));
     c_.bsSkinStringGrid1->LinkSlots({c_.Label.begin(), c_.Label.end()});
+}
+
+void TForm1::SetUpShortcuts()
+{
+    for (const Shortcut& shortcut : kShortcuts) {
+        std::function<void()> action;
+        switch (shortcut.action) {
+        case ShortcutAction::Section:
+            action = [this, n = shortcut.number] { MenuMouseDown(n); };
+            break;
+        case ShortcutAction::SubItem:
+            action = [this, n = shortcut.number] { PressSubItem(n); };
+            break;
+        case ShortcutAction::FullPicture:
+            action = [this] { details_->ImageShotClick(); };
+            break;
+        }
+        connect(new QShortcut(QKeySequence(shortcut.keys), this), &QShortcut::activated, this,
+                [this, action = std::move(action)] { Guard(action); });
+    }
+}
+
+void TForm1::PressSubItem(int number)
+{
+    // A sub-item without a caption is not there for the user: neither key nor reader presses it.
+    if (!c_.ppunkt[number - 1]->text().isEmpty()) ppunktClick(number);
 }
 
 void TForm1::HeldReports::Release(QObject* context)

@@ -119,8 +119,12 @@ private:
         QStringList held_;
     };
 
-    // Names and roles for screen readers, and the keys that reach what the mouse reaches.
+    // Names and roles for screen readers.
     void SetUpAccessibility();
+    // The keys that reach what the mouse reaches (browser/shortcuts.h).
+    void SetUpShortcuts();
+    // Clicks sub-item `number` (1..4) when it has a caption, as the keyboard and readers do.
+    void PressSubItem(int number);
     // Runs a handler; what it throws goes to the error reporter and ends only that handler.
     void Guard(const std::function<void()>& handler);
     void ShowSelectedItem();

@@ -4,14 +4,14 @@
 # X11 desktop has (the C library and its kin, libxcb and its extensions, Xlib, xkbcommon,
 # fontconfig and FreeType; the starter only the C library), neither looks for a library on a
 # path of its own, their C++ runtime is linked in, and the newest C library version they ask
-# for is the one the README names as the oldest it runs with.
+# for is the one the documentation (docs/building.md) names as the oldest it runs with.
 #
-#   run_dependencies.sh BUNDLE README PACKPROGRAM
+#   run_dependencies.sh BUNDLE PAGE PACKPROGRAM
 set -u
 
-usage="usage: run_dependencies.sh BUNDLE README PACKPROGRAM"
+usage="usage: run_dependencies.sh BUNDLE PAGE PACKPROGRAM"
 BUNDLE=${1:?$usage}
-README=${2:?$usage}
+PAGE=${2:?$usage}
 PACKPROGRAM=${3:?$usage}
 NAME=dependencies
 . "$(dirname "$0")/checks.sh"
@@ -57,25 +57,25 @@ check()
     newest=$(objdump -T "$browser" | grep -o -E 'GLIBC_[0-9]+(\.[0-9]+)+' | sort -u -V | tail -n 1)
     if [ -z "$newest" ]; then
         fail "no C library version found in $3"
-    elif [ "$(printf '%s\n%s\n' "$newest" "$readme_glibc" | sort -V | tail -n 1)" != "$readme_glibc" ]; then
-        fail "$3 asks for $newest of the C library, later than the README's $readme_glibc"
+    elif [ "$(printf '%s\n%s\n' "$newest" "$page_glibc" | sort -V | tail -n 1)" != "$page_glibc" ]; then
+        fail "$3 asks for $newest of the C library, later than the page's $page_glibc"
     else
-        ok "the newest C library version $3 asks for is $newest, no later than the README's $readme_glibc"
+        ok "the newest C library version $3 asks for is $newest, no later than the page's $page_glibc"
     fi
 }
 
-# The README's oldest C library: the one version it names in backquotes.
-readme_glibc=$(grep -o -E '`GLIBC_[0-9]+(\.[0-9]+)+`' "$README" | tr -d '`' | sort -u -V | tail -n 1)
-[ -n "$readme_glibc" ] || fail "the README names no C library version"
+# The page's oldest C library: the one version it names in backquotes.
+page_glibc=$(grep -o -E '`GLIBC_[0-9]+(\.[0-9]+)+`' "$PAGE" | tr -d '`' | sort -u -V | tail -n 1)
+[ -n "$page_glibc" ] || fail "the page names no C library version"
 
 check "$tmp/browser" "$allowed" "the browser"
 check "$starter" '^(ld-linux-x86-64\.so\.2|libc\.so\.6)$' "the starter"
-# The newest version the README names is what the browser itself asks for, not merely later.
+# The newest version the page names is what the browser itself asks for, not merely later.
 newest=$(objdump -T "$tmp/browser" | grep -o -E 'GLIBC_[0-9]+(\.[0-9]+)+' | sort -u -V | tail -n 1)
-if [ "$newest" = "$readme_glibc" ]; then
-    ok "the README names the C library version the browser needs, $newest"
+if [ "$newest" = "$page_glibc" ]; then
+    ok "the page names the C library version the browser needs, $newest"
 else
-    fail "the browser needs $newest of the C library; the README names $readme_glibc"
+    fail "the browser needs $newest of the C library; the page names $page_glibc"
 fi
 
 finish
