@@ -14,9 +14,8 @@ namespace {
 
 const AccessibleControl* ControlOf(QWidget* w)
 {
-    if (auto* label = qobject_cast<ClickLabel*>(w)) return &label->Accessible();
-    if (auto* picture = qobject_cast<PictureBox*>(w)) return &picture->Accessible();
-    return nullptr;
+    const auto* control = qobject_cast<ClickableControl*>(w);
+    return control ? &control->Accessible() : nullptr;
 }
 
 // A label or a picture of the window: a button, a link, a text or a picture, as its owner

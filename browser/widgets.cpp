@@ -8,24 +8,31 @@
 
 namespace browser {
 
-namespace {
-
-// A click is a press and a release of the left button over the control; a release ends the
-// press whatever it is.
-bool EndsClick(const QWidget& control, const QMouseEvent& release, bool& pressedInside)
-{
-    const bool click = pressedInside && release.button() == Qt::LeftButton &&
-                       control.rect().contains(release.position().toPoint());
-    pressedInside = false;
-    return click;
-}
-
-} // namespace
-
-ClickLabel::ClickLabel(QWidget* parent) : QWidget(parent)
+ClickableControl::ClickableControl(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
 }
+
+void ClickableControl::mousePressEvent(QMouseEvent* event)
+{
+    pressedInside_ = event->button() == Qt::LeftButton;
+}
+
+void ClickableControl::mouseReleaseEvent(QMouseEvent* event)
+{
+    // A release ends the press, whatever it is.
+    const bool click = pressedInside_ && event->button() == Qt::LeftButton &&
+                       rect().contains(event->position().toPoint());
+    pressedInside_ = false;
+    if (click) emit clicked();
+}
+
+void ClickableControl::mouseMoveEvent(QMouseEvent*)
+{
+    emit moved();
+}
+
+ClickLabel::ClickLabel(QWidget* parent) : ClickableControl(parent) {}
 
 void ClickLabel::setText(const QString& text)
 {
@@ -35,7 +42,7 @@ void ClickLabel::setText(const QString& text)
     // A control named by its caption is renamed; a text's reader hears the text changed. Qt's
     // bridge to the screen reader casts a text change to the event class that carries the old
     // and new text, and would read a plain event past its end.
-    if (accessible_.name.isEmpty()) {
+    if (Accessible().name.isEmpty()) {
         QAccessibleEvent renamed(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&renamed);
     } else {
@@ -113,7 +120,7 @@ void ClickLabel::SetBold(bool bold, bool underline)
     f.setBold(bold);
     f.setUnderline(underline);
     setFont(f);
-    if (wasUnderlined != underline && accessible_.checked && QAccessible::isActive()) {
+    if (wasUnderlined != underline && Accessible().checked && QAccessible::isActive()) {
         QAccessible::State state;
         state.checked = true;
         QAccessibleStateChangeEvent changed(this, state);
@@ -133,13 +140,8 @@ void ClickLabel::paintEvent(QPaintEvent*)
 
 void ClickLabel::mousePressEvent(QMouseEvent* event)
 {
-    pressedInside_ = event->button() == Qt::LeftButton;
+    ClickableControl::mousePressEvent(event);
     emit pressed(event->button());
-}
-
-void ClickLabel::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (EndsClick(*this, *event, pressedInside_)) emit clicked();
 }
 
 void ClickLabel::mouseDoubleClickEvent(QMouseEvent* event)
@@ -148,11 +150,6 @@ void ClickLabel::mouseDoubleClickEvent(QMouseEvent* event)
     // The second press of a double click still counts as a press (a section press is any
     // press), but not as the start of another click.
     emit pressed(event->button());
-}
-
-void ClickLabel::mouseMoveEvent(QMouseEvent*)
-{
-    emit moved();
 }
 
 QSizeF PhotoShownSize(QSizeF full, QSizeF box, bool stretch, bool proportional)
@@ -165,10 +162,7 @@ QSizeF PhotoShownSize(QSizeF full, QSizeF box, bool stretch, bool proportional)
     return full;
 }
 
-PictureBox::PictureBox(QWidget* parent) : QWidget(parent)
-{
-    setFocusPolicy(Qt::NoFocus);
-}
+PictureBox::PictureBox(QWidget* parent) : ClickableControl(parent) {}
 
 void PictureBox::SetArtwork(const QString& svgResource, QRect band)
 {
@@ -238,17 +232,12 @@ void PictureBox::mousePressEvent(QMouseEvent* event)
         event->ignore();
         return;
     }
-    pressedInside_ = event->button() == Qt::LeftButton;
-}
-
-void PictureBox::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (EndsClick(*this, *event, pressedInside_)) emit clicked();
+    ClickableControl::mousePressEvent(event);
 }
 
 void PictureBox::mouseMoveEvent(QMouseEvent* event)
 {
-    emit moved();
+    ClickableControl::mouseMoveEvent(event);
     event->ignore();
 }
 

@@ -20,11 +20,37 @@ struct AccessibleControl
     std::function<bool()> busy = {};              // empty: never busy
 };
 
+// What the window's labels and pictures share: a click is a press and a release of the left
+// button over the control, the mouse's moves over it are told, it says what it is to a screen
+// reader, and it never takes the focus from the list.
+class ClickableControl : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ClickableControl(QWidget* parent);
+
+    const AccessibleControl& Accessible() const { return accessible_; }
+    void SetAccessible(AccessibleControl accessible) { accessible_ = std::move(accessible); }
+
+signals:
+    void clicked();
+    void moved();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    bool pressedInside_ = false;
+    AccessibleControl accessible_;
+};
+
 // A text label that sizes itself to its caption (up to a maximum width, past which the text is
 // cut), or, word-wrapped, grows downwards; it reports presses, clicks, double clicks and moves
 // of the mouse. It paints its text itself: the window has some forty of them, re-coloured on
 // every move of the selection, and a QLabel with a palette each costs more than all the rest.
-class ClickLabel : public QWidget
+class ClickLabel : public ClickableControl
 {
     Q_OBJECT
 public:
@@ -45,21 +71,14 @@ public:
     QColor FontColour() const;
     void SetBold(bool bold, bool underline = false);
 
-    const AccessibleControl& Accessible() const { return accessible_; }
-    void SetAccessible(AccessibleControl accessible) { accessible_ = std::move(accessible); }
-
 signals:
     void pressed(Qt::MouseButton button);
-    void clicked();
     void doubleClicked();
-    void moved();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     int Flags() const;
@@ -71,8 +90,6 @@ private:
     bool wordWrap_ = false;
     bool autoSize_ = false;
     int maxWidth_ = QWIDGETSIZE_MAX;
-    bool pressedInside_ = false;
-    AccessibleControl accessible_;
 };
 
 // The size a photo of `full` pixels is shown at in a box of `box`: see PictureBox::SetPhoto.
@@ -80,7 +97,7 @@ QSizeF PhotoShownSize(QSizeF full, QSizeF box, bool stretch, bool proportional);
 
 // A picture: artwork from an SVG resource, drawn crisply at the screen's scale, or a decoded
 // photo; or nothing at all, as a transparent hot spot that reports clicks and moves.
-class PictureBox : public QWidget
+class PictureBox : public ClickableControl
 {
     Q_OBJECT
 public:
@@ -100,17 +117,9 @@ public:
     // band, where it starts a drag).
     void SetClickable(bool clickable) { clickable_ = clickable; }
 
-    const AccessibleControl& Accessible() const { return accessible_; }
-    void SetAccessible(AccessibleControl accessible) { accessible_ = std::move(accessible); }
-
-signals:
-    void clicked();
-    void moved();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
@@ -123,8 +132,6 @@ private:
     bool stretch_ = false;
     bool proportional_ = false;
     bool clickable_ = false;
-    bool pressedInside_ = false;
-    AccessibleControl accessible_;
 };
 
 // A rectangle with a fill and a pen drawn inside its edge.

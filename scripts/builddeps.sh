@@ -75,18 +75,7 @@ upstream=${upstream#*:}
 key=$(printf '%s compiler=%s toolchain=%s%s' "$options" "$compiler" "$(sha256sum <"$toolchain")" \
     "${flags:+ flags=$flags}" | sha256sum | cut -c1-12)
 name="$library-$upstream-$target-$key"
-prefix="$cache/$name"
-work="$cache/build/$name"
-if [ -n "$where_only" ] || cache_complete "$prefix"; then
-    echo "$prefix"
-    exit 0
-fi
-
-lock_build "$name" builddeps
-if cache_complete "$prefix"; then
-    echo "$prefix"
-    exit 0
-fi
+enter_cache "$name" builddeps "$where_only"
 source_dir=$(fetch_source "$package" "$version")
 echo "builddeps: building $library $upstream for $target in $work" >&2
 start=$(date +%s)

@@ -63,19 +63,7 @@ fi
 key=$(printf '%s %s' "$(printf '%s' "$options" | sed 's/-DCMAKE_TOOLCHAIN_FILE=[^ ]*//')" "$made_with" |
     sha256sum | cut -c1-12)
 name="qt-$upstream-$target-$key"
-prefix="$cache/$name"
-work="$cache/build/$name"
-
-if [ -n "$where_only" ] || cache_complete "$prefix"; then
-    echo "$prefix"
-    exit 0
-fi
-
-lock_build "$name" buildqt
-if cache_complete "$prefix"; then
-    echo "$prefix"
-    exit 0
-fi
+enter_cache "$name" buildqt "$where_only"
 
 source_dir=$(fetch_source qt6-base "$version")
 

@@ -21,6 +21,25 @@ top=$(pwd)
 fuzz_seconds=${FUZZ_SECONDS:-60}
 failed=""
 
+# empty_folder DIR: DIR made, emptied of an earlier run's files.
+empty_folder()
+{
+    rm -rf "$1"
+    mkdir -p "$1"
+}
+
+# tell_reports DIR WHAT FAILURE: prints each report a sanitizer wrote into DIR, each one
+# counting as FAILURE.
+tell_reports()
+{
+    for report in "$1"/*; do
+        [ -e "$report" ] || continue
+        echo "check: $2 report $report:" >&2
+        cat "$report" >&2
+        failed="$failed $3"
+    done
+}
+
 # --- The suite under the sanitizers ---------------------------------------------------------
 # -O1 with line tables only: quick to build, and the reports still name file and line.
 # The disc's bundle is the release build's (its browsers are built without the sanitizers
@@ -36,24 +55,15 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -
 nice -n 10 cmake --build build-asan -j2 --target all disc-bundle
 
 logs=$top/build-asan/sanitizer-reports
-rm -rf "$logs"
-mkdir -p "$logs"
+empty_folder "$logs"
 # The rest of the settings are built into the programs (tests/support/sanitizerdefaults.cpp).
 # Two tests are left to the release suite: the package's checks run none of the project's code,
 # and the bundle's check that nothing in it names the build tree cannot hold where the
 # sanitizers keep the source files' names for their reports.
-if ASAN_OPTIONS="log_path=$logs/asan" UBSAN_OPTIONS="log_path=$logs/ubsan" \
-    ctest --test-dir build-asan --output-on-failure -j2 -E '^(desktop_package|e2e_bundle)$'; then
-    :
-else
+ASAN_OPTIONS="log_path=$logs/asan" UBSAN_OPTIONS="log_path=$logs/ubsan" \
+    ctest --test-dir build-asan --output-on-failure -j2 -E '^(desktop_package|e2e_bundle)$' ||
     failed="$failed sanitized-suite"
-fi
-for report in "$logs"/*; do
-    [ -e "$report" ] || continue
-    echo "check: sanitizer report $report:" >&2
-    cat "$report" >&2
-    failed="$failed sanitizer-report"
-done
+tell_reports "$logs" sanitizer sanitizer-report
 
 # --- The threaded parts under ThreadSanitizer -----------------------------------------------
 # The flags go to this build alone: ThreadSanitizer cannot share a program with AddressSanitizer.
@@ -66,29 +76,19 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -
 # shellcheck disable=SC2086
 TSAN_OPTIONS=report_bugs=0 nice -n 10 cmake --build build-tsan -j2 --target $tsan_tests tsan_canary
 tsan_logs=$top/build-tsan/tsan-reports
-rm -rf "$tsan_logs"
-mkdir -p "$tsan_logs"
+empty_folder "$tsan_logs"
 # Qt's own libraries are not built with it, and the locks of its own threads are not seen: the
 # suppressions name those alone (scripts/tsan.supp).
 tsan_options="suppressions=$top/scripts/tsan.supp second_deadlock_stack=1"
 tsan_regex="^($(echo $tsan_tests | sed 's/ /|/g'))$|^(Catalogue|DiscPath|DiscRoot|DiscChoice)"
-if TSAN_OPTIONS="log_path=$tsan_logs/tsan $tsan_options" \
-    ctest --test-dir build-tsan --output-on-failure -R "$tsan_regex"; then
-    :
-else
+TSAN_OPTIONS="log_path=$tsan_logs/tsan $tsan_options" \
+    ctest --test-dir build-tsan --output-on-failure -R "$tsan_regex" ||
     failed="$failed thread-sanitized-tests"
-fi
-for report in "$tsan_logs"/*; do
-    [ -e "$report" ] || continue
-    echo "check: ThreadSanitizer report $report:" >&2
-    cat "$report" >&2
-    failed="$failed thread-sanitizer-report"
-done
+tell_reports "$tsan_logs" ThreadSanitizer thread-sanitizer-report
 # The planted race, under the same suppressions, must be reported, naming its own source: else
 # the suppressions hide races of the project's own, and the clean run above proves nothing.
 canary_logs=$top/build-tsan/tsan-canary
-rm -rf "$canary_logs"
-mkdir -p "$canary_logs"
+empty_folder "$canary_logs"
 TSAN_OPTIONS="log_path=$canary_logs/tsan $tsan_options" build-tsan/tests/tsan_canary \
     >"$canary_logs/output" 2>&1 || :
 if grep -q 'tsancanary\.cpp' "$canary_logs"/tsan.* 2>/dev/null; then

@@ -30,6 +30,25 @@ lock_build()
     fi
 }
 
+# enter_cache NAME TOOL WHERE_ONLY: sets $prefix and $work for the build NAME. When only its
+# place is asked (WHERE_ONLY not empty) or the build there is complete, prints the prefix and
+# ends the script; else takes NAME's lock, waiting for another build of it (which may complete
+# it meanwhile), and returns for the caller to build.
+enter_cache()
+{
+    prefix="$cache/$1"
+    work="$cache/build/$1"
+    if [ -n "$3" ] || cache_complete "$prefix"; then
+        echo "$prefix"
+        exit 0
+    fi
+    lock_build "$1" "$2"
+    if cache_complete "$prefix"; then
+        echo "$prefix"
+        exit 0
+    fi
+}
+
 # fetch_source PACKAGE VERSION: unpacks Debian's source package PACKAGE of VERSION, with
 # Debian's patches applied, into the cache once, and prints its folder.
 fetch_source()
