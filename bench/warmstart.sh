@@ -20,7 +20,9 @@ NAME=warmstart
 
 chmod u+w "$tmp/disc"
 # The earlier autorun, beside this one, filled in from this one's version and file list.
-git -C "$SOURCE" show "$COMMIT:bundle/autorun.in" >"$tmp/autorun.in" || exit 1
+# (bundle/ was tools/bundle/ before the static builds became projects of their own.)
+git -C "$SOURCE" show "$COMMIT:bundle/autorun.in" >"$tmp/autorun.in" 2>/dev/null ||
+    git -C "$SOURCE" show "$COMMIT:tools/bundle/autorun.in" >"$tmp/autorun.in" || exit 1
 version=$(sed -n "s/^version='\(.*\)'\$/\1/p" "$tmp/disc/autorun")
 files=$(cd "$tmp/disc/discbrowser" && find . -type f | sed 's|^\./||' | sort)
 awk -v version="$version" -v files="$files" '

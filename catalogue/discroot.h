@@ -22,6 +22,7 @@
 
 #include "catalogue/wholefile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <filesystem>
@@ -114,6 +115,37 @@ private:
     // The names of a relative path, as "/" parts it; an empty name or "." is no step at all.
     static std::deque<std::string> Steps(std::string_view relative);
     static bool IsNoStep(const std::string& name);
+    // The next step of a walk along `names`, taken off them: "." and empty names are passed
+    // over, and ".." goes back out of the folder last entered (popped off `folders`, the ones
+    // walked into below the root), or off the disc at the root.
+    struct Step
+    {
+        enum class Kind
+        {
+            AtFolder, // the path ends at the folder reached: that folder itself
+            Name,     // `name` is to be entered, or opened when `last`
+            OffDisc,
+        };
+        Kind kind = Kind::AtFolder;
+        std::string name;
+        bool last = false;
+    };
+    template <class Folders>
+    static Step NextStep(std::deque<std::string>& names, Folders& folders)
+    {
+        for (;;) {
+            while (!names.empty() && IsNoStep(names.front()))
+                names.pop_front();
+            if (names.empty()) return {Step::Kind::AtFolder, {}, false};
+            std::string name = std::move(names.front());
+            names.pop_front();
+            if (name != "..")
+                return {Step::Kind::Name, std::move(name),
+                        std::all_of(names.begin(), names.end(), IsNoStep)};
+            if (folders.empty()) return {Step::Kind::OffDisc, {}, false};
+            folders.pop_back();
+        }
+    }
     // The part of an absolute link target that lies under the root, as names from the root;
     // nothing when the target lies elsewhere.
     std::optional<std::vector<std::string>> UnderRoot(const std::filesystem::path& target) const;

@@ -225,23 +225,16 @@ BeneathOpen DiscRoot::Walk(std::string_view relative, OpenFor purpose) const
     std::deque<std::string> names = Steps(relative);
     int links = 0;
     for (;;) {
-        while (!names.empty() && IsNoStep(names.front()))
-            names.pop_front();
-        if (names.empty()) {
-            // The path ends at a folder already reached: that folder itself.
+        const Step step = NextStep(names, folders);
+        if (step.kind == Step::Kind::OffDisc) return BeneathOpen::OffDisc();
+        if (step.kind == Step::Kind::AtFolder) {
             BeneathOpen r;
             r.handle = FileHandle(::openat(current(), ".", WithOwnFlags(flags | O_NOFOLLOW)));
             if (!r) r.error = errno;
             return r;
         }
-        const std::string name = std::move(names.front());
-        names.pop_front();
-        if (name == "..") {
-            if (folders.empty()) return BeneathOpen::OffDisc();
-            folders.pop_back();
-            continue;
-        }
-        const bool last = std::all_of(names.begin(), names.end(), IsNoStep);
+        const std::string& name = step.name;
+        const bool last = step.last;
 
         // Never followed by the kernel: a link opens as itself (O_PATH) or not at all (ELOOP).
         const bool asPath = !last || (flags & O_PATH);

@@ -229,26 +229,20 @@ BeneathOpen DiscRoot::Walk(std::string_view relative, OpenFor purpose) const
     };
     std::deque<std::string> names = Steps(relative);
     for (;;) {
-        while (!names.empty() && IsNoStep(names.front()))
-            names.pop_front();
-        if (names.empty()) {
-            // The path ends at a folder already reached: that folder itself, as a handle of its
-            // own that this walk does not close (read as a file, the read refuses it).
+        const Step step = NextStep(names, folders);
+        if (step.kind == Step::Kind::OffDisc) return BeneathOpen::OffDisc();
+        if (step.kind == Step::Kind::AtFolder) {
+            // That folder itself, as a handle of its own that this walk does not close (read
+            // as a file, the read refuses it).
             HANDLE copy = nullptr;
             if (!::DuplicateHandle(::GetCurrentProcess(), current(), ::GetCurrentProcess(), &copy,
                                    0, FALSE, DUPLICATE_SAME_ACCESS))
                 return BeneathOpen::Failed(ErrnoOfWindowsError(::GetLastError()));
             return checked(Holding(copy));
         }
-        const std::string name = std::move(names.front());
-        names.pop_front();
-        if (name == "..") {
-            if (folders.empty()) return BeneathOpen::OffDisc();
-            folders.pop_back();
-            continue;
-        }
+        const std::string& name = step.name;
         if (NamesNoFile(name)) return BeneathOpen::Failed(ENOENT);
-        const bool last = std::all_of(names.begin(), names.end(), IsNoStep);
+        const bool last = step.last;
 
         ACCESS_MASK access = kFolderAccess;
         ULONG options = FILE_DIRECTORY_FILE;
