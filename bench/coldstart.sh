@@ -47,11 +47,8 @@ BUNDLE="$BUILD/lib/discbrowser/disc-bundle"
 CD_BYTES_PER_S=7800000
 CD_SEEK_S=0.1
 
-[ -x "$DISCBROWSER" ] || {
-    echo "coldstart: no $DISCBROWSER; build first (cmake --build $BUILD)" >&2
-    exit 1
-}
 . "$(dirname "$0")/discstart.sh"
+need_built "$DISCBROWSER"
 loopdev=""
 
 # evict FOLDER: every file below FOLDER out of the page cache. Pages not yet written back would

@@ -14,6 +14,20 @@ cleanup()
     [ -n "$tmp" ] && { chmod -R u+w "$tmp" 2>/dev/null; rm -rf "$tmp"; }
 }
 
+# need_built FILE...: each FILE a program of the build in $BUILD; else says what to build, and
+# ends. A .exe is the Windows build's, which the disc-bundle target makes.
+need_built()
+{
+    for f in "$@"; do
+        target=""
+        case $f in *.exe) target=" --target disc-bundle" ;; esac
+        [ -x "$f" ] || {
+            echo "$NAME: no $f; build first (cmake --build $BUILD$target)" >&2
+            exit 1
+        }
+    done
+}
+
 # make_scratch: $tmp, the benchmark's own folder, with a private runtime folder in it for the
 # programs it starts (XDG_RUNTIME_DIR); both go when it ends.
 make_scratch()

@@ -7,9 +7,6 @@
 MKDISC="$BUILD/bin/mkdisc"
 FIRSTFRAME="$BUILD/bench/firstframe"
 DEMO="$BUILD/demo-disc"
-for f in "$MKDISC" "$FIRSTFRAME"; do
-    [ -x "$f" ] || { echo "$NAME: no $f; build first (cmake --build $BUILD)" >&2; exit 1; }
-done
 # The starts run in the disc's root.
 FIRSTFRAME=$(readlink -f "$FIRSTFRAME")
 [ -d "$DEMO/DB" ] || { echo "$NAME: no demo disc at $DEMO" >&2; exit 1; }
@@ -18,6 +15,7 @@ for c in Xvfb xorriso; do
 done
 
 . "$(dirname "$0")/common.sh"
+need_built "$MKDISC" "$FIRSTFRAME"
 mounted=""
 on_exit() { [ -n "$mounted" ] && umount "$mounted" 2>/dev/null; }
 make_scratch

@@ -32,9 +32,6 @@ MKDISC="$BUILD/bin/mkdisc"
 FIRSTFRAME="$BUILD/bench/firstframe"
 DRIVEFS="$BUILD/tests/drivefs"
 DEMO="$BUILD/demo-disc"
-for f in "$MKDISC" "$FIRSTFRAME" "$DRIVEFS"; do
-    [ -x "$f" ] || { echo "$NAME: no $f; build first (cmake --build $BUILD)" >&2; exit 1; }
-done
 FIRSTFRAME=$(readlink -f "$FIRSTFRAME")
 DRIVEFS=$(readlink -f "$DRIVEFS")
 [ -d "$DEMO/DB" ] || { echo "$NAME: no demo disc at $DEMO" >&2; exit 1; }
@@ -44,6 +41,7 @@ for c in Xvfb xorriso fusermount3; do
 done
 
 . "$(dirname "$0")/common.sh"
+need_built "$MKDISC" "$FIRSTFRAME" "$DRIVEFS"
 fs_pid=""
 mnt=""
 unmount()

@@ -10,13 +10,11 @@ PICTUREDISC="$BUILD/bench/picturedisc"
 PICTUREPROBE="$BUILD/bench/pictureprobe"
 LAYOUT="$BUILD/tools/layout.json"
 
-for f in "$DISCBROWSER" "$PICTUREDISC" "$PICTUREPROBE"; do
-    [ -x "$f" ] || { echo "$NAME: no $f; build first (cmake --build $BUILD)" >&2; exit 1; }
-done
 [ -r "$LAYOUT" ] || { echo "$NAME: no window layout at $LAYOUT; build first" >&2; exit 1; }
 command -v Xvfb >/dev/null || { echo "$NAME: Xvfb is missing (scripts/bootstrap.sh)" >&2; exit 1; }
 
 . "$(dirname "$0")/common.sh"
+need_built "$DISCBROWSER" "$PICTUREDISC" "$PICTUREPROBE"
 make_scratch
 export QT_QPA_PLATFORM=xcb
 

@@ -23,14 +23,12 @@ MINIMAL="$BUILD/bench/minimalwindow"
 FLOOR="$BUILD/bench/floorwindow"
 FIRSTFRAME="$BUILD/bench/firstframe"
 
-for f in "$DISCBROWSER" "$MINIMAL" "$FLOOR" "$FIRSTFRAME"; do
-    [ -x "$f" ] || { echo "startup: no $f; build first (cmake --build $BUILD)" >&2; exit 1; }
-done
 [ -d "$DISC/DB" ] || { echo "startup: no demo disc at $DISC" >&2; exit 1; }
 command -v Xvfb >/dev/null || { echo "startup: Xvfb is missing (scripts/bootstrap.sh)" >&2; exit 1; }
 
 NAME=startup
 . "$(dirname "$0")/common.sh"
+need_built "$DISCBROWSER" "$MINIMAL" "$FLOOR" "$FIRSTFRAME"
 make_scratch
 export QT_QPA_PLATFORM=xcb
 start_xvfb

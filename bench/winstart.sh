@@ -22,12 +22,10 @@ FIRSTFRAME="$BUILD/bench/firstframe"
 DISC="$BUILD/demo-disc"
 WINE="$(cd "$(dirname "$0")/.." && pwd)/tests/support/wine.sh"
 
-for f in "$BROWSER" "$DISCCHECK" "$MINIMAL" "$FIRSTFRAME"; do
-    [ -f "$f" ] || { echo "$NAME: no $f; build first (cmake --build $BUILD --target disc-bundle)" >&2; exit 1; }
-done
 [ -d "$DISC/DB" ] || { echo "$NAME: no demo disc at $DISC" >&2; exit 1; }
 
 . "$(dirname "$0")/common.sh"
+need_built "$BROWSER" "$DISCCHECK" "$MINIMAL" "$FIRSTFRAME"
 on_exit() { [ -n "$tmp" ] && WINEPREFIX="$tmp/wineprefix" wineserver -k 2>/dev/null; }
 make_scratch
 start_xvfb
