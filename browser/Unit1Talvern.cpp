@@ -126,16 +126,16 @@ void TForm1::SetUpAccessibility()
     };
 
     for (int k = 0; k < 7; ++k)
-        c_.Menu[k]->SetAccessible({QAccessible::Button,
-                                   {},
-                                   guarded([this, k] { MenuMouseDown(k + 1); }),
-                                   [this, k] { return selection_.section == k + 1; }});
+        c_.Menu[k]->SetAccessible(
+            {QAccessible::Button, {}, guarded([this, k] { MenuMouseDown(k + 1); }), [this, k] {
+                 return selection_.section == k + 1;
+             }});
     for (int k = 0; k < 4; ++k) {
         ClickLabel* item = c_.ppunkt[k];
-        item->SetAccessible({QAccessible::Button,
-                             {},
-                             guarded([this, k] { PressSubItem(k + 1); }),
-                             [item] { return item->font().underline(); }});
+        item->SetAccessible(
+            {QAccessible::Button, {}, guarded([this, k] { PressSubItem(k + 1); }), [item] {
+                 return item->font().underline();
+             }});
     }
     c_.ImageShot->SetAccessible({QAccessible::Button,
                                  QStringLiteral("Скриншот: открыть полноразмерную картинку"),

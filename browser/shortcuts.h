@@ -9,8 +9,7 @@
 
 namespace browser {
 
-enum class ShortcutAction
-{
+enum class ShortcutAction {
     Section,     // presses section `number` (1..7), as a click on Menu1..Menu7 does
     SubItem,     // clicks sub-item `number` (1..4), ppunkt1..ppunkt4, when it has a caption
     FullPicture, // shows the full-size picture, as a click on the preview does

@@ -46,8 +46,9 @@ bool Write(const fs::path& path, const std::vector<char>& bytes, bool executable
     if (!executable) return true;
     std::error_code ec;
     using fs::perms;
-    fs::permissions(path, perms::owner_all | perms::group_read | perms::group_exec |
-                              perms::others_read | perms::others_exec,
+    fs::permissions(path,
+                    perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
+                        perms::others_exec,
                     ec);
     return !ec;
 }
@@ -86,8 +87,8 @@ int Pack(int level, const char* starterPath, const char* programPath, const char
         return Fail(std::string("cannot read ") + programPath);
     // The header goes where the starter's ELF image ends; a starter with bytes of its own past
     // that (a program packed already) would not find it.
-    const std::uint64_t end = packed::ElfImageEnd(
-        reinterpret_cast<const unsigned char*>(starter.data()), starter.size());
+    const std::uint64_t end =
+        packed::ElfImageEnd(reinterpret_cast<const unsigned char*>(starter.data()), starter.size());
     if (end != starter.size())
         return Fail(std::string(starterPath) + " is not a program alone (its ELF image ends at " +
                     std::to_string(end) + " of its " + std::to_string(starter.size()) + " bytes)");
@@ -148,7 +149,7 @@ struct Layout
 {
     packed::Header header{};
     std::vector<packed::FileEntry> entries;
-    std::uint64_t frames = 0; // the first file's frame
+    std::uint64_t frames = 0;  // the first file's frame
     std::uint64_t program = 0; // the program's frame
 };
 std::string Read(const std::vector<char>& file, Layout& layout)

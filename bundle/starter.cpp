@@ -21,8 +21,8 @@
 // are (platform::kStarterFilesVariable). The starter links nothing of C++'s runtime, so that it
 // needs of the desktop only the C library.
 
-#include "platform/program.h"
 #include "bundle/packedprogram.h"
+#include "platform/program.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -156,7 +156,9 @@ bool Seal(int fd, void* map, size_t size)
 const char* RuntimeFolder()
 {
     const char* folder = getenv("XDG_RUNTIME_DIR");
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (!folder || folder[0] != '/' || stat(folder, &st) != 0 || !S_ISDIR(st.st_mode) ||
         st.st_uid != geteuid() || (st.st_mode & 077) != 0)
         return nullptr;
@@ -178,7 +180,9 @@ int OpenCopy(const char* folder, const packed::Header& h)
     if (!folder || !CopyPath(folder, h, path, sizeof path)) return -1;
     const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return -1;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
         (st.st_mode & 0222) != 0 || std::uint64_t(st.st_size) != h.programSize) {
         close(fd);
@@ -252,7 +256,9 @@ int main(int, char** argv)
 
     // The file's first bytes, which the system read to start this program: where its ELF
     // image ends, the header follows.
-    struct stat st{};
+    struct stat st
+    {
+    };
     unsigned char first[4096];
     const size_t firstBytes =
         fstat(fd, &st) == 0 && st.st_size > 0
@@ -270,7 +276,8 @@ int main(int, char** argv)
     const size_t count = header.fileCount;
     const off_t front = at + off_t(sizeof header + count * sizeof(packed::FileEntry));
     const off_t programFrame = st.st_size - off_t(header.frameSize);
-    if ((count && !ReadAll(fd, files, count * sizeof(packed::FileEntry), at + off_t(sizeof header))) ||
+    if ((count &&
+         !ReadAll(fd, files, count * sizeof(packed::FileEntry), at + off_t(sizeof header))) ||
         !packed::ValidFiles(files, count, std::uint64_t(programFrame - front)))
         return Fail(self, "no program packed in it");
 
@@ -295,7 +302,8 @@ int main(int, char** argv)
                 Unpack(fd, frame, static_cast<size_t>(files[k].frameSize), map, bytes))
             return Fail("cannot read the program from the disc", problem);
         frame += off_t(files[k].frameSize);
-        if (!Seal(file, map, bytes)) return Fail("cannot keep the program's files", strerror(errno));
+        if (!Seal(file, map, bytes))
+            return Fail("cannot keep the program's files", strerror(errno));
         listed += size_t(snprintf(list + listed, sizeof list - listed, "%s%d %s",
                                   listed ? "\n" : "", file, files[k].name));
     }

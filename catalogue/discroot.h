@@ -120,8 +120,7 @@ private:
     // walked into below the root), or off the disc at the root.
     struct Step
     {
-        enum class Kind
-        {
+        enum class Kind {
             AtFolder, // the path ends at the folder reached: that folder itself
             Name,     // `name` is to be entered, or opened when `last`
             OffDisc,
@@ -130,8 +129,7 @@ private:
         std::string name;
         bool last = false;
     };
-    template <class Folders>
-    static Step NextStep(std::deque<std::string>& names, Folders& folders)
+    template <class Folders> static Step NextStep(std::deque<std::string>& names, Folders& folders)
     {
         for (;;) {
             while (!names.empty() && IsNoStep(names.front()))

@@ -1,5 +1,5 @@
-#include "catalogue/discroot.h"
 #include "catalogue/collation.h"
+#include "catalogue/discroot.h"
 
 #include <algorithm>
 #include <cerrno>

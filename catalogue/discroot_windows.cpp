@@ -1,5 +1,5 @@
-#include "catalogue/discroot.h"
 #include "catalogue/collation.h"
+#include "catalogue/discroot.h"
 #include "catalogue/nativefile.h"
 #include "catalogue/nativefile_windows.h"
 

@@ -90,7 +90,7 @@ class BrowsedDisc : public DiscFiles
 {
 public:
     explicit BrowsedDisc(const std::filesystem::path& discRoot,
-                        catalogue::BeneathMethod method = catalogue::BeneathMethod::Automatic);
+                         catalogue::BeneathMethod method = catalogue::BeneathMethod::Automatic);
     // A disc whose folder is not known yet (it is being looked for): nothing is on it until
     // Place() names the folder, once.
     BrowsedDisc();

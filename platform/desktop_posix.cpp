@@ -17,12 +17,12 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <string_view>
 #include <fontconfig/fontconfig.h>
+#include <fstream>
 #include <malloc.h>
 #include <mntent.h>
 #include <pwd.h>
+#include <string_view>
 #include <sys/resource.h>
 #include <unistd.h>
 

@@ -358,7 +358,8 @@ void ItemDetailsTest::picturesFollowTheSelection()
     for (const char* item : {"a", "b", "c", "d", "e", "f"}) {
         lines += std::string("1@") + item + "@" + item + "@About " + item + "\n";
         memory->Write(std::string("Data/Java/Data/") + item + "/pic1.jpg",
-                      item[0] == 'd' ? std::string("not a picture") : testsupport::RedPicture(64, 48));
+                      item[0] == 'd' ? std::string("not a picture")
+                                     : testsupport::RedPicture(64, 48));
     }
     memory->Write("DB/dbjava.mob", lines);
     testsupport::MemoryWindow w(memory);

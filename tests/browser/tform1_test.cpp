@@ -563,9 +563,5 @@ void TForm1Test::closeHotSpotClosesTheWindow()
     QVERIFY(!w.form->isVisible());
 }
 
-
-
-
-
 QTEST_MAIN(TForm1Test)
 #include "tform1_test.moc"
