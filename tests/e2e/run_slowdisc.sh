@@ -79,5 +79,9 @@ shot 02-preview-hanging
 
 # Closed while the read hangs: the window goes, and the program ends, long before the read would.
 close_app
+# The read the program gave up by ending is given up by the drive too; the drive goes on
+# answering others, as the next start would need it to.
+drive_answers() { timeout "$STEP" ls "$mnt/DB" >/dev/null; }
+check "the slow drive still answers once the program has ended" drive_answers
 unmount
 finish

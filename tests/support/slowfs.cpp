@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <fuse.h>
 #include <limits.h>
+#include <signal.h>
 #include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -134,7 +135,7 @@ static void* Init(struct fuse_conn_info* connection, struct fuse_config* config)
     config->attr_timeout = 0;
     config->negative_timeout = 0;
     config->use_ino = 1;
-    config->intr = 1; // a request given up is told to its thread, which Wait() sees
+    config->intr = 1; // a request given up is told to its thread (SIGUSR1), which Wait() sees
     return NULL;
 }
 
@@ -149,6 +150,14 @@ static const struct fuse_operations operations = {
     .init = Init,
     .access = Access,
 };
+
+// libfuse installs a handler for the signal that tells a request was given up only when it is
+// asked to at its start, not when Init() asks; without one, the first read given up (its reader
+// killed) ends the file system, and every later look-up on it fails. The signal need do
+// nothing but wake the request's thread from its sleep.
+static void IgnoreInterruptSignal(int)
+{
+}
 
 static int Usage(void)
 {
@@ -180,6 +189,10 @@ int main(int argc, char** argv)
         perror(sourcePath);
         return 1;
     }
+    struct sigaction interrupt = {};
+    interrupt.sa_handler = IgnoreInterruptSignal;
+    sigemptyset(&interrupt.sa_mask);
+    sigaction(SIGUSR1, &interrupt, nullptr);
     // Named after the folder it shows, as a disc's device is named: the volume search takes
     // it for a volume like any other.
     char options[PATH_MAX + 64];
