@@ -151,14 +151,6 @@ static const struct fuse_operations operations = {
     .access = Access,
 };
 
-// libfuse installs a handler for the signal that tells a request was given up only when it is
-// asked to at its start, not when Init() asks; without one, the first read given up (its reader
-// killed) ends the file system, and every later look-up on it fails. The signal need do
-// nothing but wake the request's thread from its sleep.
-static void IgnoreInterruptSignal(int)
-{
-}
-
 static int Usage(void)
 {
     fprintf(stderr, "usage: slowfs [--delay-ms MS] [--hang PATH] [--hang-ms MS] SOURCE MOUNTPOINT\n");
@@ -189,10 +181,11 @@ int main(int argc, char** argv)
         perror(sourcePath);
         return 1;
     }
-    struct sigaction interrupt = {};
-    interrupt.sa_handler = IgnoreInterruptSignal;
-    sigemptyset(&interrupt.sa_mask);
-    sigaction(SIGUSR1, &interrupt, nullptr);
+    // libfuse sends SIGUSR1 to a request's thread when its reader gives it up, but installs a
+    // handler for it only when asked at its start, not when Init() asks: unhandled, the first
+    // read given up (its reader killed) would end the file system, and every later look-up on
+    // it fail. Wait() looks for the request given up every 10 ms: the signal need do nothing.
+    signal(SIGUSR1, SIG_IGN);
     // Named after the folder it shows, as a disc's device is named: the volume search takes
     // it for a volume like any other.
     char options[PATH_MAX + 64];
